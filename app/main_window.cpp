@@ -1,0 +1,48 @@
+#include "app/main_window.h"
+
+#include "app/commands.h"
+#include "encoding/wide_text.h"
+#include "values/runtime_error.h"
+
+namespace brisel {
+
+namespace {
+
+using platform::ControlKind;
+
+platform::WindowLayout MainWindowLayout() {
+  return {ToUtf16String("Brisel。 文库下载助手"),
+          50, 50, 404, 174,
+          {
+              {ControlKind::PushButton, ToUtf16String("下载"), 55, 80, 80, 32},         // 按钮2
+              {ControlKind::PushButton, ToUtf16String("打开网页版"), 264, 80, 80, 32},  // 按钮1
+              {ControlKind::Label, ToUtf16String("链接地址"), 16, 30, 80, 24},          // 标签1
+              {ControlKind::EditBox, u"", 104, 32, 264, 20},                            // 编辑框1
+          }};
+}
+
+}  // namespace
+
+MainWindow::MainWindow()
+    : window_(platform::TopLevelWindow::Create(MainWindowLayout(), [this](int control) { OnClick(control); })) {
+  if (window_ == nullptr) RunTimeError("载入启动窗口失败");
+}
+
+void MainWindow::SetDownloadDisabled(bool disabled) { window_->SetControlEnabled(k按钮2, !disabled); }
+
+Text MainWindow::LinkText() const { return FromUtf16String(window_->ControlText(k编辑框1)); }
+
+void MainWindow::OnClick(int control) {
+  switch (control) {
+    case k按钮2: DownloadCommand(*this); break;
+    case k按钮1: OpenSiteCommand(); break;
+    default: break;
+  }
+}
+
+int RunProgram() {
+  MainWindow window;
+  return platform::RunMessageLoop();
+}
+
+}  // namespace brisel

@@ -1,0 +1,9 @@
+#include "app/service.h"
+
+#include "service_config.h"
+
+namespace brisel {
+
+Text ServiceBaseUrl() { return BRISEL_SERVICE_BASE_URL; }
+
+}  // namespace brisel

@@ -1,0 +1,52 @@
+#include "encoding/code_page_conversions.h"
+
+#include "platform/code_page.h"
+
+namespace brisel {
+
+namespace {
+const char16_t* Units(const ByteSet& set) { return reinterpret_cast<const char16_t*>(set.Data()); }
+char16_t* Units(ByteSet& set) { return reinterpret_cast<char16_t*>(set.MutableData()); }
+}  // namespace
+
+ByteSet AnsiToUtf16(const Text& text, bool dropTerminator) {
+  if (text.IsEmpty()) return {};
+  const int n = platform::MultiByteToWideChar(platform::CP_GBK, 0, text.Data(), -1, nullptr, 0);
+  if (n <= 0) return {};
+  ByteSet units = ByteSet::Zeroed(2 * static_cast<std::size_t>(n));
+  platform::MultiByteToWideChar(platform::CP_GBK, 0, text.Data(), -1, Units(units), n);
+  if (dropTerminator) return ByteSet(units.Data(), static_cast<std::size_t>(units.Length()) - 2);
+  return units;
+}
+
+Text Utf16ToAnsi(const ByteSet& bytes) {
+  const int n = bytes.Length() / 2;
+  if (n == 0) return {};
+  const int m = platform::WideCharToMultiByte(platform::CP_GBK, platform::WC_COMPOSITECHECK, Units(bytes), n,
+                                              nullptr, 0, nullptr, nullptr);
+  if (m <= 0) return {};
+  std::string buffer(static_cast<std::size_t>(m), '\0');
+  platform::WideCharToMultiByte(platform::CP_GBK, platform::WC_COMPOSITECHECK, Units(bytes), n, buffer.data(), m,
+                                nullptr, nullptr);
+  return Text(std::string_view(buffer));  // up to the first zero byte
+}
+
+Text Utf8ToAnsi(const ByteSet& bytes) {
+  if (bytes.IsEmpty()) return {};
+  const char* utf8 = reinterpret_cast<const char*>(bytes.Data());
+  const int n = platform::MultiByteToWideChar(platform::CP_UTF8, 0, utf8, bytes.Length(), nullptr, 0);
+  if (n <= 0) return {};
+  std::u16string wide(static_cast<std::size_t>(n) + 1, u'\0');
+  platform::MultiByteToWideChar(platform::CP_UTF8, 0, utf8, bytes.Length(), wide.data(), n);
+  const int m = platform::WideCharToMultiByte(platform::CP_GBK, 0, wide.data(), n + 1, nullptr, 0, nullptr, nullptr);
+  if (m <= 0) return {};
+  std::string buffer(static_cast<std::size_t>(m), ' ');
+  platform::WideCharToMultiByte(platform::CP_GBK, 0, wide.data(), n + 1, buffer.data(), m, nullptr, nullptr);
+  return Text(std::string_view(buffer));
+}
+
+const char16_t* WideStringData(const ByteSet& utf16) {
+  return utf16.IsEmpty() ? u"" : Units(utf16);
+}
+
+}  // namespace brisel

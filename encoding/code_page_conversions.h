@@ -1,0 +1,26 @@
+#pragma once
+// Conversions between the program's 8-bit texts (code page 936) and UTF-16LE or UTF-8 bytes.
+#include "values/byte_set.h"
+#include "values/text.h"
+
+namespace brisel {
+
+// UTF-16LE code units of the text, ending with one zero unit unless dropTerminator is true.
+// The empty text gives the empty set (no terminator).
+[[nodiscard]] ByteSet AnsiToUtf16(const Text& text, bool dropTerminator = false);
+
+// The code-page-936 text of UTF-16LE units, up to the first zero unit; an odd last byte is ignored.
+[[nodiscard]] Text Utf16ToAnsi(const ByteSet& bytes);
+
+// The code-page-936 text of UTF-8 bytes, up to the first zero character.
+[[nodiscard]] Text Utf8ToAnsi(const ByteSet& bytes);
+
+// Addresses to hand a value to a platform call: a Text's characters (never null), a set's
+// first byte (null for the empty set).
+[[nodiscard]] inline const char* TextData(const Text& text) { return text.Data(); }
+[[nodiscard]] inline const uint8_t* ByteSetData(const ByteSet& set) { return set.Data(); }
+
+// A zero-terminated wide string for a platform call: the set's units, or "" for the empty set.
+[[nodiscard]] const char16_t* WideStringData(const ByteSet& utf16);
+
+}  // namespace brisel

@@ -1,0 +1,143 @@
+// The window system on Qt Widgets, standing in for Win32.
+#include "platform/window_system.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/linux/qt_application.h"
+
+namespace brisel::platform {
+
+namespace {
+
+QString ToQString(const std::u16string& s) {
+  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::u16string FromQString(const QString& s) {
+  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
+}
+
+class QtWindow final : public TopLevelWindow {
+ public:
+  QtWindow(const WindowLayout& layout, ClickHandler onClick) : onClick_(std::move(onClick)) {
+    auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    window->setAttribute(Qt::WA_DeleteOnClose);  // closing destroys it, as on Windows
+    window->setWindowTitle(ToQString(layout.title));
+    window->setFixedSize(layout.width, layout.height);
+    window->move(layout.left, layout.top);
+    for (std::size_t i = 0; i < layout.controls.size(); ++i) {
+      AddControl(window, layout.controls[i], static_cast<int>(i));
+    }
+    window_ = window;
+    window->show();
+  }
+  ~QtWindow() override { delete window_.data(); }
+
+  bool IsOpen() const override { return !window_.isNull(); }
+
+  void SetControlEnabled(int controlIndex, bool enabled) override {
+    if (QWidget* control = Control(controlIndex)) control->setEnabled(enabled);
+  }
+
+  std::u16string ControlText(int controlIndex) const override {
+    QWidget* control = Control(controlIndex);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) return FromQString(edit->text());
+    if (auto* button = qobject_cast<QPushButton*>(control)) return FromQString(button->text());
+    if (auto* label = qobject_cast<QLabel*>(control)) return FromQString(label->text());
+    return {};
+  }
+
+ private:
+  void AddControl(QWidget* window, const ControlLayout& c, int index) {
+    QWidget* control = nullptr;
+    switch (c.kind) {
+      case ControlKind::PushButton: {
+        auto* button = new QPushButton(ToQString(c.text), window);
+        QObject::connect(button, &QPushButton::clicked, [this, index] {
+          if (onClick_) onClick_(index);
+        });
+        control = button;
+        break;
+      }
+      case ControlKind::Label:
+        control = new QLabel(ToQString(c.text), window);
+        break;
+      case ControlKind::EditBox:
+        control = new QLineEdit(ToQString(c.text), window);
+        break;
+    }
+    control->setObjectName(QStringLiteral("control%1").arg(index));
+    control->setGeometry(c.left, c.top, c.width, c.height);
+  }
+
+  QWidget* Control(int index) const {
+    if (window_.isNull()) return nullptr;
+    return window_->findChild<QWidget*>(QStringLiteral("control%1").arg(index), Qt::FindDirectChildrenOnly);
+  }
+
+  QPointer<QWidget> window_;
+  ClickHandler onClick_;
+};
+
+}  // namespace
+
+std::unique_ptr<TopLevelWindow> TopLevelWindow::Create(const WindowLayout& layout, ClickHandler onClick) {
+  EnsureApplication();
+  auto window = std::make_unique<QtWindow>(layout, std::move(onClick));
+  if (!window->IsOpen()) return nullptr;
+  return window;
+}
+
+int RunMessageLoop() {
+  QApplication& app = EnsureApplication();
+  if (QApplication::topLevelWidgets().isEmpty()) return 0;
+  app.setQuitOnLastWindowClosed(true);
+  return app.exec();
+}
+
+void ProcessPendingMessages() {
+  EnsureApplication();
+  QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void ShowMessageBox(const std::u16string& text, const std::u16string& caption, BoxIcon icon) {
+  EnsureApplication();
+  QMessageBox box(icon == BoxIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon, ToQString(caption),
+                  ToQString(text), QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowModality(Qt::ApplicationModal);  // task-modal: every window of the program waits
+  // A box must not end the program when it closes while no other window is shown.
+  const bool quitOnClose = QApplication::quitOnLastWindowClosed();
+  QApplication::setQuitOnLastWindowClosed(false);
+  box.exec();
+  QApplication::setQuitOnLastWindowClosed(quitOnClose);
+}
+
+void ShellOpen(const std::u16string& target) {
+  // Windows' shell takes an address inside one pair of double quotes as the address itself.
+  QString address = ToQString(target);
+  if (address.size() >= 2 && address.startsWith(u'"') && address.endsWith(u'"')) {
+    address = address.mid(1, address.size() - 2);
+  }
+  QProcess::startDetached(QStringLiteral("xdg-open"), {address});
+}
+
+void EndProcess(int exitCode) {
+  std::fflush(nullptr);
+  _exit(exitCode);
+}
+
+}  // namespace brisel::platform

@@ -1,0 +1,57 @@
+#pragma once
+// The window system of the platform: the program's one top-level window with its controls,
+// message boxes, the message loop, the shell's "open" verb and the end of the process.
+// Strings cross this seam as UTF-16; the portable code converts them from and to code page 936.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brisel::platform {
+
+enum class BoxIcon { None, Error };
+
+// A task-modal message box without owner window, with one OK button; returns when closed.
+void ShowMessageBox(const std::u16string& text, const std::u16string& caption, BoxIcon icon);
+
+// Delivers the window messages waiting for this thread, then returns.
+void ProcessPendingMessages();
+
+// The shell's "open" verb for the target, shown normally; nothing is reported back.
+void ShellOpen(const std::u16string& target);
+
+[[noreturn]] void EndProcess(int exitCode);
+
+enum class ControlKind { PushButton, Label, EditBox };
+
+struct ControlLayout {
+  ControlKind kind;
+  std::u16string text;
+  int left, top, width, height;  // relative to the window's client area
+};
+
+struct WindowLayout {
+  std::u16string title;
+  int left, top, width, height;  // outer frame, screen pixels
+  std::vector<ControlLayout> controls;
+};
+
+// The program's top-level window. Controls are referred to by their index in the layout.
+class TopLevelWindow {
+ public:
+  using ClickHandler = std::function<void(int controlIndex)>;
+
+  // Creates and shows the window; null when the window system could not create it.
+  static std::unique_ptr<TopLevelWindow> Create(const WindowLayout& layout, ClickHandler onClick);
+  virtual ~TopLevelWindow() = default;
+
+  // False once the user has closed the window; the other calls then do nothing.
+  [[nodiscard]] virtual bool IsOpen() const = 0;
+  virtual void SetControlEnabled(int controlIndex, bool enabled) = 0;
+  [[nodiscard]] virtual std::u16string ControlText(int controlIndex) const = 0;
+};
+
+// Runs the message loop until no window of the program is left; gives the exit code.
+int RunMessageLoop();
+
+}  // namespace brisel::platform

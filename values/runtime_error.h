@@ -1,0 +1,21 @@
+#pragma once
+// The fatal run-time error: a box captioned "错误" with the error icon and the text
+// "运行时出错!", then a line "错误代码：" with the code (when there is one) and a line
+// "错误信息：" with the message. After the box is closed the process ends with exit code -1.
+#include <cstdint>
+
+#include "values/text.h"
+
+namespace brisel {
+
+// Codes of the array index errors.
+inline constexpr int32_t kIndexAboveCount = 1;
+inline constexpr int32_t kIndexBelowOne = 4;
+
+[[noreturn]] void RunTimeError(const Text& message);
+[[noreturn]] void RunTimeError(int32_t code, const Text& message);
+
+// The text that the box shows; exposed so the box can be checked.
+[[nodiscard]] Text RunTimeErrorText(const int32_t* code, const Text& message);
+
+}  // namespace brisel

@@ -1,0 +1,45 @@
+#pragma once
+// Text: the program's 8-bit text in code page 936 (GBK). An owning value type.
+//
+// - Never holds a zero byte: every way of making a Text from bytes keeps only the bytes
+//   before the first zero.
+// - The empty Text and a missing one are the same value; an empty Text holds no storage.
+// - Data() never gives a null pointer: an empty Text gives a pointer to "".
+// - Copies never share storage; a Text owns its bytes until it is destroyed or reassigned.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "values/allocation.h"
+
+namespace brisel {
+
+class Text {
+ public:
+  using Storage = std::basic_string<char, std::char_traits<char>, ReportingAllocator<char>>;
+
+  Text() = default;
+  // From a zero-terminated string (a literal of the program or a platform buffer); null is empty.
+  Text(const char* zeroTerminated);  // NOLINT(google-explicit-constructor): literals are Texts
+  // From bytes that may hold a zero: only the bytes before the first zero are kept.
+  explicit Text(std::string_view bytes);
+  Text(const char* bytes, std::size_t count) : Text(std::string_view(bytes, count)) {}
+
+  [[nodiscard]] int32_t Length() const { return static_cast<int32_t>(bytes_.size()); }
+  [[nodiscard]] bool IsEmpty() const { return bytes_.empty(); }
+  [[nodiscard]] const char* Data() const { return bytes_.c_str(); }
+  [[nodiscard]] std::string_view View() const { return {bytes_.data(), bytes_.size()}; }
+  // The byte at 0-based offset i as an unsigned number; i must be below Length().
+  [[nodiscard]] unsigned char Byte(int32_t i) const { return static_cast<unsigned char>(bytes_[i]); }
+
+  // Builders for the library's own operations: appending bytes that may not contain a zero.
+  void Append(std::string_view bytes);
+  void Reserve(std::size_t n) { bytes_.reserve(n); }
+
+  friend bool operator==(const Text& a, const Text& b) { return a.bytes_ == b.bytes_; }
+
+ private:
+  Storage bytes_;
+};
+
+}  // namespace brisel

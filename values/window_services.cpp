@@ -1,0 +1,16 @@
+#include "values/window_services.h"
+
+#include "encoding/wide_text.h"
+#include "platform/window_system.h"
+
+namespace brisel {
+
+void ShowMessage(const Text& text) {
+  platform::ShowMessageBox(ToUtf16String(text), ToUtf16String("信息："), platform::BoxIcon::None);
+}
+
+void ProcessEvents() { platform::ProcessPendingMessages(); }
+
+void OpenUrl(const Text& address) { platform::ShellOpen(ToUtf16String(address)); }
+
+}  // namespace brisel

@@ -1,0 +1,17 @@
+#pragma once
+// The three services of the window system that the program calls as plain operations.
+#include "values/text.h"
+
+namespace brisel {
+
+// A task-modal box without owner: the text, the caption "信息：", one OK button, no icon.
+// Returns when the user closes it.
+void ShowMessage(const Text& text);
+
+// Lets the window system deliver the messages waiting for this thread, then returns.
+void ProcessEvents();
+
+// Hands the text to the shell's "open" verb, shown normally. Nothing is reported back.
+void OpenUrl(const Text& address);
+
+}  // namespace brisel
