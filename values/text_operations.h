@@ -1,0 +1,67 @@
+#pragma once
+// The library of operations on texts and byte sets: cutting, searching, replacing, splitting,
+// trimming, upper-casing, reading character codes and converting between the value kinds.
+//
+// Positions are 1-based byte positions and lengths count bytes. The operations that walk by
+// character (CompareText, FindText, FindTextReverse, ReplaceSubtext, SplitText, ToUpper,
+// TrimBoth) take a byte with its high bit set and the byte after it as one character and never
+// start a match on that second byte; all others count plain bytes. Out-of-range positions and
+// counts are clamped or give empty results; nothing here fails but ReadByteSetData's type code.
+#include <cstdint>
+#include <optional>
+
+#include "values/byte_set.h"
+#include "values/text.h"
+#include "values/value_array.h"
+
+namespace brisel {
+
+[[nodiscard]] ByteSet BlankByteSet(int32_t n);
+[[nodiscard]] Text BlankText(int32_t n);
+[[nodiscard]] ByteSet ByteSetLeft(const ByteSet& set, int32_t n);
+[[nodiscard]] int32_t ByteSetLength(const ByteSet& set);
+[[nodiscard]] ByteSet ByteSetMid(const ByteSet& set, int32_t start, int32_t n);
+[[nodiscard]] int32_t CharCode(const Text& text, int32_t position = 1);
+[[nodiscard]] Text CharFromCode(int32_t code);
+[[nodiscard]] int32_t CompareText(const Text& a, const Text& b, bool caseSensitive);
+
+// Omitted start: the whole text. ignoreCase folds the ASCII letters only.
+[[nodiscard]] int32_t FindText(const Text& text, const Text& needle, std::optional<int32_t> start = std::nullopt,
+                               bool ignoreCase = false);
+[[nodiscard]] int32_t FindTextReverse(const Text& text, const Text& needle,
+                                      std::optional<int32_t> start = std::nullopt, bool ignoreCase = false);
+
+[[nodiscard]] ByteSet PointerToByteSet(const void* address, int32_t n);
+
+enum class ByteSetDataType : int32_t {
+  Byte = 1, Int16, Int32, Int64, Single, Double, Truth, DateTime, RoutineAddress, Text
+};
+// Only the text kind is read; a type code outside 1..10 is a fatal run-time error.
+[[nodiscard]] Text ReadByteSetData(const ByteSet& set, int32_t typeCode);
+
+// Omitted count: all occurrences.
+[[nodiscard]] Text ReplaceSubtext(const Text& text, const Text& find, const Text& replacement = Text(),
+                                  int32_t start = 1, std::optional<int32_t> count = std::nullopt,
+                                  bool caseSensitive = false);
+
+// Omitted maxCount: no limit; a negative one counts as 0.
+[[nodiscard]] ValueArray<Text> SplitText(const Text& text, const Text& delimiter = ",",
+                                         std::optional<int32_t> maxCount = std::nullopt);
+
+[[nodiscard]] Text TextLeft(const Text& text, int32_t n);
+[[nodiscard]] int32_t TextLength(const Text& text);
+[[nodiscard]] Text TextMid(const Text& text, int32_t start, int32_t n);
+[[nodiscard]] Text TextRight(const Text& text, int32_t n);
+[[nodiscard]] bool TextStartsWith(const Text& text, const Text& prefix);
+[[nodiscard]] ByteSet ToByteSet(const Text& text);
+[[nodiscard]] int32_t ToInt(double value);
+
+[[nodiscard]] Text ToText(const Text& text);
+[[nodiscard]] Text ToText(const ByteSet& set);  // up to its first zero byte
+[[nodiscard]] Text ToText(int32_t value);       // "%d"
+[[nodiscard]] Text ToText(double value);        // "%.13g", exponent with three digits: 1e+020
+
+[[nodiscard]] Text ToUpper(const Text& text);
+[[nodiscard]] Text TrimBoth(const Text& text);
+
+}  // namespace brisel
