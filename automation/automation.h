@@ -1,0 +1,188 @@
+#pragma once
+// Late-bound automation: holders for components and VARIANT values, and the operations that
+// create components, read and write their properties and call their methods by name.
+//
+// - Nothing is reported: an empty holder, a member that does not exist, a failed call or a
+//   failed conversion gives false, 0, the empty Text, an empty ComObject or an empty Variant.
+// - Text crosses into and out of the components through code page 936 (GBK), whatever the
+//   system's own code page; a string result is taken up to its first zero character.
+// - Results are converted as the platform's VariantChangeType converts them.
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "values/byte_set.h"
+#include "values/text.h"
+
+namespace brisel {
+
+namespace platform {
+struct AutomationObject;
+struct AutomationValue;
+}  // namespace platform
+
+// One reference to an automation component, or none. Copies share the component (one more
+// reference each); the reference is released when the holder is cleared or destroyed.
+class ComObject {
+ public:
+  ComObject() = default;
+  // Takes over one reference the caller already holds (null gives an empty holder).
+  explicit ComObject(platform::AutomationObject* adopted) : object_(adopted) {}
+  ComObject(const ComObject& other);
+  ComObject(ComObject&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
+  ComObject& operator=(const ComObject& other);
+  ComObject& operator=(ComObject&& other) noexcept;
+  ~ComObject();
+
+  [[nodiscard]] bool IsEmpty() const { return object_ == nullptr; }
+  [[nodiscard]] platform::AutomationObject* Get() const { return object_; }
+  void Reset();
+
+ private:
+  platform::AutomationObject* object_ = nullptr;
+};
+
+// One automation VARIANT, owned: copies are deep (VariantCopy), destruction clears it.
+// A new Variant is empty (VT_EMPTY).
+class Variant {
+ public:
+  Variant() = default;
+  // Takes over a value the caller owns (null gives an empty Variant).
+  explicit Variant(platform::AutomationValue* adopted) : value_(adopted) {}
+  Variant(const Variant& other);
+  Variant(Variant&& other) noexcept : value_(other.value_) { other.value_ = nullptr; }
+  Variant& operator=(const Variant& other);
+  Variant& operator=(Variant&& other) noexcept;
+  ~Variant();
+
+  // True for VT_EMPTY only (a null value is not empty).
+  [[nodiscard]] bool IsEmpty() const;
+  // The platform value, or null while the Variant is empty.
+  [[nodiscard]] const platform::AutomationValue* Get() const { return value_; }
+  // The platform value to write into; made (empty) on first use.
+  [[nodiscard]] platform::AutomationValue* Storage();
+  void Reset();
+
+ private:
+  platform::AutomationValue* value_ = nullptr;
+};
+
+// One argument handed to a member: a Text (as a BSTR), a double, a 32-bit integer, a truth
+// value (VARIANT_BOOL) or a Variant as it is. It refers to the caller's value, which must
+// outlive the call (a temporary in the calling expression does).
+class MemberArgument {
+ public:
+  enum class Kind { Text, Literal, Double, Int32, Bool, Variant };
+
+  MemberArgument(const Text& text) : kind_(Kind::Text), text_(&text) {}  // NOLINT: implicit by design
+  MemberArgument(const char* literal) : kind_(Kind::Literal), literal_(literal) {}  // NOLINT
+  MemberArgument(double number) : kind_(Kind::Double), number_(number) {}  // NOLINT
+  MemberArgument(int32_t integer) : kind_(Kind::Int32), integer_(integer) {}  // NOLINT
+  MemberArgument(bool truth) : kind_(Kind::Bool), truth_(truth) {}  // NOLINT
+  MemberArgument(const Variant& value) : kind_(Kind::Variant), variant_(&value) {}  // NOLINT
+
+  [[nodiscard]] Kind GetKind() const { return kind_; }
+  [[nodiscard]] Text AsText() const;  // Text and Literal
+  [[nodiscard]] double AsDouble() const { return number_; }
+  [[nodiscard]] int32_t AsInt32() const { return integer_; }
+  [[nodiscard]] bool AsBool() const { return truth_; }
+  [[nodiscard]] const Variant& AsVariant() const { return *variant_; }
+
+ private:
+  Kind kind_;
+  union {
+    const Text* text_;
+    const char* literal_;
+    double number_;
+    int32_t integer_;
+    bool truth_;
+    const Variant* variant_;
+  };
+};
+
+using MemberArguments = std::span<const MemberArgument>;
+
+// COM initialisation of the calling thread: CoInitialize(NULL) and CoUninitialize. Results are
+// not reported. On a platform without COM they do nothing.
+void CoInitialize();
+void CoUninitialize();
+
+// Creates the component named by a ProgID, or by a CLSID written "{...}". Only on success does
+// the holder release its old object and keep the new one.
+bool CreateObject(ComObject& holder, const Text& progId);
+void ClearObject(ComObject& holder);
+[[nodiscard]] bool IsEmptyObject(const ComObject& holder);
+// The target releases its own object and shares the source's (one more reference).
+void CopyObject(ComObject& target, const ComObject& source);
+
+// Property writes and reads. The arguments of a read (such as the index of "Item") follow the name.
+bool WriteProperty(const ComObject& object, const Text& name, const MemberArgument& value);
+[[nodiscard]] Text ReadTextPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments);
+[[nodiscard]] double ReadNumberPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments);
+[[nodiscard]] ComObject ReadObjectPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments);
+[[nodiscard]] Variant ReadPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments);
+
+// Method calls. CallMethod gives whether the call succeeded; the others convert its result.
+bool CallMethodWith(const ComObject& object, const Text& name, MemberArguments arguments);
+[[nodiscard]] Text CallTextMethodWith(const ComObject& object, const Text& name, MemberArguments arguments);
+[[nodiscard]] double CallNumberMethodWith(const ComObject& object, const Text& name, MemberArguments arguments);
+[[nodiscard]] bool CallBoolMethodWith(const ComObject& object, const Text& name, MemberArguments arguments);
+[[nodiscard]] ComObject CallObjectMethodWith(const ComObject& object, const Text& name, MemberArguments arguments);
+
+// The same operations with the arguments written out: CallTextMethod(regExp, "Replace", subject, x).
+template <class... Args>
+[[nodiscard]] Text ReadTextProperty(const ComObject& object, const Text& name, const Args&... args) {
+  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
+  return ReadTextPropertyWith(object, name, list);
+}
+template <class... Args>
+[[nodiscard]] double ReadNumberProperty(const ComObject& object, const Text& name, const Args&... args) {
+  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
+  return ReadNumberPropertyWith(object, name, list);
+}
+template <class... Args>
+[[nodiscard]] ComObject ReadObjectProperty(const ComObject& object, const Text& name, const Args&... args) {
+  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
+  return ReadObjectPropertyWith(object, name, list);
+}
+template <class... Args>
+[[nodiscard]] Variant ReadProperty(const ComObject& object, const Text& name, const Args&... args) {
+  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
+  return ReadPropertyWith(object, name, list);
+}
+template <class... Args>
+bool CallMethod(const ComObject& object, const Text& name, const Args&... args) {
+  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
+  return CallMethodWith(object, name, list);
+}
+template <class... Args>
+[[nodiscard]] Text CallTextMethod(const ComObject& object, const Text& name, const Args&... args) {
+  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
+  return CallTextMethodWith(object, name, list);
+}
+template <class... Args>
+[[nodiscard]] double CallNumberMethod(const ComObject& object, const Text& name, const Args&... args) {
+  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
+  return CallNumberMethodWith(object, name, list);
+}
+template <class... Args>
+[[nodiscard]] bool CallBoolMethod(const ComObject& object, const Text& name, const Args&... args) {
+  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
+  return CallBoolMethodWith(object, name, list);
+}
+template <class... Args>
+[[nodiscard]] ComObject CallObjectMethod(const ComObject& object, const Text& name, const Args&... args) {
+  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
+  return CallObjectMethodWith(object, name, list);
+}
+
+// Variant values: a Text as a BSTR; a ByteSet as a one-dimensional byte array (VT_ARRAY |
+// VT_UI1) with lower bound 1. The old value is cleared first.
+void VariantAssign(Variant& target, const Text& text);
+void VariantAssign(Variant& target, const ByteSet& bytes);
+// The value converted to a string, as Text; the empty Text when it does not convert.
+[[nodiscard]] Text VariantToText(const Variant& value);
+void VariantCopy(Variant& target, const Variant& source);
+void VariantClear(Variant& value);
+
+}  // namespace brisel

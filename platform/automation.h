@@ -1,0 +1,65 @@
+#pragma once
+// Automation of the platform: components created by ProgID and driven late-bound by member
+// name, and their VARIANT values. Windows uses COM and OLE Automation (IDispatch, BSTR,
+// SAFEARRAY, VariantChangeType); Linux has a small runtime of its own with the components the
+// program uses. Strings cross this seam as UTF-16.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace brisel::platform {
+
+// One component (IUnknown on Windows). Handles are counted references: each handle a function
+// gives is one reference that its receiver releases.
+struct AutomationObject;
+// One VARIANT, owned by whoever made it with NewAutomationValue.
+struct AutomationValue;
+
+void CoInitialize();  // CoInitialize(NULL); a no-op where there is no COM
+void CoUninitialize();
+
+void AddReference(AutomationObject* object);
+void ReleaseReference(AutomationObject* object);
+
+// A ProgID ("VBScript.RegExp") or a CLSID ("{...}"); null when it cannot be created.
+[[nodiscard]] AutomationObject* CreateAutomationObject(const std::u16string& progId);
+
+enum class ArgumentKind { String, Double, Int32, Bool, Value };
+
+struct AutomationArgument {
+  ArgumentKind kind = ArgumentKind::Value;
+  std::u16string string;                   // String: goes as a BSTR
+  double number = 0;                       // Double: VT_R8
+  int32_t integer = 0;                     // Int32: VT_I4
+  bool truth = false;                      // Bool: VT_BOOL
+  const AutomationValue* value = nullptr;  // Value: passed as it is; null is VT_EMPTY
+};
+
+enum class InvokeKind { PropertyGet, PropertyPut, Method };
+
+// Looks the member up by name and invokes it with the user default locale. A property write
+// takes its value as the one argument. On success the member's result (VT_EMPTY when it gives
+// none) replaces the old content of `result`, when one is given.
+[[nodiscard]] bool InvokeMember(AutomationObject* object, std::u16string_view name, InvokeKind kind,
+                                std::span<const AutomationArgument> arguments, AutomationValue* result);
+
+// Values. A null const value stands for VT_EMPTY.
+[[nodiscard]] AutomationValue* NewAutomationValue();  // VT_EMPTY
+void DeleteAutomationValue(AutomationValue* value);   // clears it, then frees it
+void ClearAutomationValue(AutomationValue* value);    // VariantClear
+void CopyAutomationValue(AutomationValue* target, const AutomationValue* source);  // VariantCopy
+[[nodiscard]] bool IsEmptyAutomationValue(const AutomationValue* value);
+void AssignString(AutomationValue* target, std::u16string_view text);               // BSTR
+void AssignByteArray(AutomationValue* target, const uint8_t* bytes, std::size_t count);  // 1-D, lower bound 1
+
+// VariantChangeType with the user default locale; nothing when the value does not convert.
+[[nodiscard]] std::optional<std::u16string> ChangeToString(const AutomationValue* value);
+[[nodiscard]] std::optional<double> ChangeToDouble(const AutomationValue* value);
+[[nodiscard]] std::optional<bool> ChangeToBool(const AutomationValue* value);
+// A new reference to the object the value holds (VT_DISPATCH), or null.
+[[nodiscard]] AutomationObject* ChangeToObject(const AutomationValue* value);
+
+}  // namespace brisel::platform
