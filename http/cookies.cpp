@@ -1,0 +1,102 @@
+#include "http/cookies.h"
+
+#include "http/header_text.h"
+#include "values/core_operations.h"
+#include "values/text_operations.h"
+
+namespace brisel {
+
+namespace {
+
+constexpr bool kCaseSensitive = true;
+constexpr bool kIgnoreCase = true;
+constexpr char kPairSeparator[] = "; ";
+
+bool EndsWith(const Text& text, const Text& tail) {
+  return CompareTextBytes(TextRight(text, TextLength(tail)), tail) == 0;
+}
+
+// What must come between a list the caller already holds and a pair appended to it, so that
+// 'a=1' and a new 'b=2' become 'a=1; b=2' rather than one pair 'a=1b=2'.
+Text SeparatorBeforeNewPair(const Text& list) {
+  if (list.IsEmpty() || EndsWith(list, kPairSeparator)) return Text();
+  return EndsWith(list, ";") ? Text(" ") : Text(kPairSeparator);
+}
+
+// Trimmed, and a final ";" widened to "; " so that splitting at "; " takes it as the end.
+void TidyList(Text& list) {
+  list = TrimBoth(list);
+  if (EndsWith(list, ";")) list = ConcatTexts(list, " ");
+}
+
+}  // namespace
+
+void CollectSetCookies(const Text& headerBlock, Text& newCookies) {
+  for (const Text& line : SplitText(headerBlock, "\r\n")) CollectSetCookieLine(line, newCookies);
+  FinishSetCookieCollection(newCookies);
+}
+
+void CollectSetCookieLine(const Text& line, Text& newCookies) {
+  if (CompareTextBytes(TextBefore(line, ": "), "Set-Cookie") != 0) return;
+  // Attributes (path, domain, expiry) follow the first ";" and are not kept.
+  const Text pair = FindText(line, ";", 1, !kIgnoreCase) != -1
+                        ? TextBetween(line, "Set-Cookie:", ";")
+                        : ReplaceSubtext(line, "Set-Cookie:", Text(), 1, std::nullopt, !kCaseSensitive);
+  newCookies = ConcatTexts(newCookies, SeparatorBeforeNewPair(newCookies), TrimBoth(pair), kPairSeparator);
+}
+
+void FinishSetCookieCollection(Text& newCookies) {
+  if (EndsWith(newCookies, kPairSeparator)) newCookies = TextLeft(newCookies, TextLength(newCookies) - 2);
+}
+
+Text MergeCookies(Text& cookies, Text& newCookies) {
+  TidyList(cookies);
+  TidyList(newCookies);
+
+  // New pairs win: an old pair joins only when no pair of its name is there yet.
+  ValueArray<Text> merged = SplitText(newCookies, kPairSeparator);
+  for (const Text& oldPair : SplitText(cookies, kPairSeparator)) {
+    if (!HasCookieName(merged, CookieName(oldPair))) merged.Add(oldPair);
+  }
+
+  Text output;
+  for (const Text& pair : merged) {
+    if (!EndsWith(pair, "=deleted")) output = ConcatTexts(output, pair, kPairSeparator);
+  }
+  output = TextLeft(output, TextLength(output) - 2);
+  output = JoinDistinct(output, kPairSeparator);
+  cookies = output;
+  return output;
+}
+
+Text CookieName(const Text& pair) {
+  const int32_t equals = FindText(pair, "=", 1, !kIgnoreCase);
+  return TrimBoth(equals == -1 ? pair : TextLeft(pair, equals - 1));
+}
+
+bool HasCookieName(const ValueArray<Text>& pairs, const Text& name) {
+  for (const Text& pair : pairs) {
+    if (CompareTextBytes(CookieName(pair), name) == 0) return true;
+  }
+  return false;
+}
+
+Text JoinDistinct(const Text& text, const Text& delimiter) {
+  ValueArray<Text> kept;
+  Text joined;
+  for (const Text& piece : SplitText(text, delimiter)) {
+    if (IndexOfText(kept, piece) != -1) continue;
+    kept.Add(piece);
+    joined = ConcatTexts(joined, piece, delimiter);
+  }
+  return TextLeft(joined, TextLength(joined) - TextLength(delimiter));
+}
+
+int32_t IndexOfText(const ValueArray<Text>& list, const Text& text) {
+  for (int32_t i = 1; i <= list.Count(); ++i) {
+    if (CompareTextBytes(list[i], text) == 0) return i;
+  }
+  return -1;
+}
+
+}  // namespace brisel
