@@ -1,180 +1,297 @@
-// Stand-in for the Win32 code-page functions: code page 936 by tables built once from iconv's
-// CP936, UTF-8 by a decoder of our own, with the Windows rules for what the tables lack.
-#include "platform/code_page.h"
-
+// Stand-in for the Win32 code-page functions, giving what Windows gives for the calls the
+// program makes: code page 936 from iconv's CP936 plus the Windows rules iconv lacks, and
+// UTF-8 by a decoder of our own that takes the same side as Windows on every malformed input.
+//
+// Code page 936 the Windows way:
+// - 0x80 is the euro sign, 0xFF is U+F8F5; 0x00..0x7F are themselves.
+// - 0x81..0xFE lead a double-byte character. Every lead byte with a second byte in 0x40..0x7E
+//   or 0x80..0xFE is a character: iconv's where it has one; the user-defined areas AAA1..AFFE,
+//   F8A1..FEFE and A140..A7A0 are U+E000.. in that order; the codes left over are U+E766.. in
+//   ascending order. A lead byte before any other byte gives '?' for the two of them; a lead
+//   byte at the end, or before a zero byte, gives '?' for itself alone.
+// - Writing: each unit becomes the code that reads as it; a unit that none reads as becomes
+//   its best-fit code where Windows has one, otherwise '?'. Surrogates are '?' one by one.
+//   With WC_COMPOSITECHECK a base and a combining mark that make a character of the code page
+//   become that one code.
 #include <iconv.h>
 
-#include <array>
+#include <algorithm>
 #include <cstring>
-#include <memory>
-#include <string>
+#include <vector>
+
+#include "platform/code_page.h"
 
 namespace brisel::platform {
 
 namespace {
 
-constexpr char16_t kNoChar = 0xFFFF;        // marks a table slot without a mapping
-constexpr char16_t kDefaultWide = 0x30FB;   // what Windows gives for an undecodable sequence
-constexpr char kDefaultNarrow = '?';
+struct BestFit {
+  char16_t unit;
+  uint16_t code;
+};
+struct Composition {
+  char16_t base;
+  char16_t mark;
+  uint16_t code;
+};
+#include "platform/linux/code_page_936_extras.inc"
 
-struct Gbk {
-  // Double-byte code (lead << 8 | trail) to its UTF-16 unit, and each UTF-16 unit to its code
-  // (a single byte below 0x100 is stored as itself; 0 means none).
-  std::array<char16_t, 65536> toWide;
-  std::array<uint16_t, 65536> toNarrow;
+constexpr char16_t kReplacement = 0xFFFD;  // for malformed UTF-8
+constexpr char kDefaultChar = '?';
 
-  Gbk() {
-    toWide.fill(kNoChar);
-    toNarrow.fill(0);
-    iconv_t cd = iconv_open("UTF-16LE", "CP936");
-    for (unsigned b = 0; b < 0x80; ++b) {
-      toWide[b] = static_cast<char16_t>(b);
-      toNarrow[b] = static_cast<uint16_t>(b);
+bool IsLeadByte(unsigned b) { return b >= 0x81 && b <= 0xFE; }
+bool IsTrailByte(unsigned b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE); }
+unsigned DoubleByteCode(unsigned lead, unsigned trail) { return lead << 8 | trail; }
+
+class CodePage936 {
+ public:
+  static const CodePage936& Get() {
+    static const CodePage936 tables;
+    return tables;
+  }
+
+  // The unit of a lead byte and a valid second byte.
+  [[nodiscard]] char16_t Wide(unsigned lead, unsigned trail) const { return toWide_[DoubleByteCode(lead, trail)]; }
+  // The code (one byte below 0x100) that reads as the unit, or -1.
+  [[nodiscard]] int Code(char16_t unit) const { return unit < 0x80 ? unit : toCode_[unit]; }
+
+ private:
+  static constexpr uint16_t kNoCode = 0xFFFF;  // no code reads as this unit
+  static constexpr char16_t kNoUnit = 0;       // no code reads as U+0000 but 0x00 itself
+
+  CodePage936() : toWide_(65536, kNoUnit), toCodeStore_(65536, kNoCode) {
+    AssignUserDefinedAreas();
+    AssignFromIconv();
+    AssignLeftOverCodes();
+    Invert();
+    for (const BestFit& fit : kBestFit) {
+      if (toCodeStore_[fit.unit] == kNoCode) toCodeStore_[fit.unit] = fit.code;
     }
-    if (cd == reinterpret_cast<iconv_t>(-1)) return;
-    for (unsigned single = 0x80; single <= 0xFF; ++single) {
-      char in[1] = {static_cast<char>(single)};
-      char16_t out = 0;
-      if (Convert(cd, in, 1, &out)) {
-        toWide[single] = out;
-        if (toNarrow[out] == 0) toNarrow[out] = static_cast<uint16_t>(single);
-      }
-    }
+    toCode_ = toCodeStore_.data();
+  }
+
+  template <class F>
+  static void ForEachCode(F&& f) {
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
       for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-        if (trail == 0x7F) continue;
-        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        char16_t out = 0;
-        if (!Convert(cd, in, 2, &out)) continue;
-        const unsigned code = lead << 8 | trail;
-        toWide[code] = out;
-        if (toNarrow[out] == 0) toNarrow[out] = static_cast<uint16_t>(code);
+        if (IsTrailByte(trail)) f(lead, trail);
       }
     }
+  }
+
+  void AssignRange(unsigned firstLead, unsigned lastLead, unsigned firstTrail, unsigned lastTrail, char16_t& next) {
+    for (unsigned lead = firstLead; lead <= lastLead; ++lead) {
+      for (unsigned trail = firstTrail; trail <= lastTrail; ++trail) {
+        if (IsTrailByte(trail)) toWide_[DoubleByteCode(lead, trail)] = next++;
+      }
+    }
+  }
+
+  void AssignUserDefinedAreas() {
+    char16_t next = 0xE000;
+    AssignRange(0xAA, 0xAF, 0xA1, 0xFE, next);
+    AssignRange(0xF8, 0xFE, 0xA1, 0xFE, next);
+    AssignRange(0xA1, 0xA7, 0x40, 0xA0, next);
+  }
+
+  void AssignFromIconv() {
+    iconv_t cd = iconv_open("UTF-16LE", "CP936");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return;
+    ForEachCode([&](unsigned lead, unsigned trail) {
+      char16_t& slot = toWide_[DoubleByteCode(lead, trail)];
+      if (slot != kNoUnit) return;
+      char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      char out[8];
+      char* inPtr = in;
+      char* outPtr = out;
+      size_t inLeft = sizeof in;
+      size_t outLeft = sizeof out;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) return;
+      if (sizeof out - outLeft != 2) return;  // one BMP unit or nothing
+      char16_t unit;
+      std::memcpy(&unit, out, 2);
+      slot = unit;
+    });
     iconv_close(cd);
   }
 
-  static bool Convert(iconv_t cd, char* in, size_t inLength, char16_t* out) {
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char buffer[8];
-    char* outPtr = buffer;
-    size_t outLeft = sizeof buffer;
-    if (iconv(cd, &in, &inLength, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLength != 0) return false;
-    if (sizeof buffer - outLeft != 2) return false;  // only single BMP units are table entries
-    std::memcpy(out, buffer, 2);
-    return true;
+  void AssignLeftOverCodes() {
+    char16_t next = 0xE766;
+    ForEachCode([&](unsigned lead, unsigned trail) {
+      char16_t& slot = toWide_[DoubleByteCode(lead, trail)];
+      if (slot == kNoUnit) slot = next++;
+    });
   }
+
+  void Invert() {
+    for (unsigned b = 0; b < 0x80; ++b) toCodeStore_[b] = static_cast<uint16_t>(b);
+    toCodeStore_[0x20AC] = 0x80;
+    toCodeStore_[0xF8F5] = 0xFF;
+    ForEachCode([&](unsigned lead, unsigned trail) {
+      const char16_t unit = toWide_[DoubleByteCode(lead, trail)];
+      if (toCodeStore_[unit] == kNoCode) toCodeStore_[unit] = static_cast<uint16_t>(DoubleByteCode(lead, trail));
+    });
+  }
+
+  std::vector<char16_t> toWide_;
+  std::vector<uint16_t> toCodeStore_;
+  const uint16_t* toCode_ = nullptr;
+
+ public:
+  [[nodiscard]] bool HasCode(char16_t unit) const { return unit < 0x80 || toCode_[unit] != kNoCode; }
 };
 
-const Gbk& GbkTables() {
-  static const std::unique_ptr<Gbk> tables = std::make_unique<Gbk>();
-  return *tables;
-}
-
-// Collects output units, counting only when there is no buffer; false once the buffer is full.
+// Writes units or bytes into the caller's buffer, or only counts them when there is none.
+// Running out of room is a failure, as on Windows: the call then gives 0.
 template <class Unit>
-struct Sink {
-  Unit* dst;
-  int capacity;
-  int count = 0;
-  bool overflow = false;
+class Sink {
+ public:
+  Sink(Unit* dst, int capacity) : dst_(capacity == 0 ? nullptr : dst), capacity_(capacity) {}
   void Put(Unit u) {
-    if (dst != nullptr) {
-      if (count >= capacity) {
-        overflow = true;
+    if (dst_ != nullptr) {
+      if (count_ >= capacity_) {
+        overflow_ = true;
         return;
       }
-      dst[count] = u;
+      dst_[count_] = u;
     }
-    ++count;
+    ++count_;
   }
+  [[nodiscard]] bool Full() const { return overflow_; }
+  [[nodiscard]] int Result() const { return overflow_ ? 0 : count_; }
+
+ private:
+  Unit* dst_;
+  int capacity_;
+  int count_ = 0;
+  bool overflow_ = false;
 };
 
-void DecodeGbk(const unsigned char* s, std::size_t n, Sink<char16_t>& out) {
-  const Gbk& gbk = GbkTables();
-  for (std::size_t i = 0; i < n && !out.overflow; ++i) {
+void DecodeCodePage936(const unsigned char* s, std::size_t n, Sink<char16_t>& out) {
+  const CodePage936& cp = CodePage936::Get();
+  std::size_t i = 0;
+  while (i < n && !out.Full()) {
     const unsigned b = s[i];
-    if (b < 0x80 || b == 0x80 || b == 0xFF) {
-      out.Put(b < 0x80 ? static_cast<char16_t>(b) : gbk.toWide[b] != kNoChar ? gbk.toWide[b] : kDefaultWide);
-      continue;
+    if (b < 0x80) {
+      out.Put(static_cast<char16_t>(b));
+      ++i;
+    } else if (b == 0x80) {
+      out.Put(0x20AC);
+      ++i;
+    } else if (b == 0xFF) {
+      out.Put(0xF8F5);
+      ++i;
+    } else if (i + 1 == n || s[i + 1] == 0) {
+      out.Put(static_cast<char16_t>(kDefaultChar));  // a lead byte with nothing after it
+      ++i;
+    } else {
+      const unsigned trail = s[i + 1];
+      out.Put(IsTrailByte(trail) ? cp.Wide(b, trail) : static_cast<char16_t>(kDefaultChar));
+      i += 2;
     }
-    if (i + 1 < n) {
-      const char16_t wide = gbk.toWide[b << 8 | s[i + 1]];
-      if (wide != kNoChar) {
-        out.Put(wide);
-        ++i;
-        continue;
-      }
-    }
-    out.Put(kDefaultWide);
   }
 }
 
+void PutCodePoint(char32_t cp, Sink<char16_t>& out) {
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    out.Put(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.Put(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  } else {
+    out.Put(static_cast<char16_t>(cp));
+  }
+}
+
+// Malformed input the Windows way: a byte that cannot start a sequence is U+FFFD by itself; a
+// sequence that the end of the input cuts short is one U+FFFD for all the rest; a second byte
+// outside its lead byte's range (overlong forms, surrogates, beyond U+10FFFF) makes one U+FFFD
+// of the two; otherwise a sequence broken off makes one U+FFFD of the bytes before the break.
 void DecodeUtf8(const unsigned char* s, std::size_t n, Sink<char16_t>& out) {
   std::size_t i = 0;
-  while (i < n && !out.overflow) {
+  while (i < n && !out.Full()) {
     const unsigned b = s[i];
     if (b < 0x80) {
       out.Put(static_cast<char16_t>(b));
       ++i;
       continue;
     }
-    int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b <= 0xDF ? 1 : -1;
-    if (b > 0xF4) extra = -1;
-    char32_t cp = extra == 3 ? b & 0x07 : extra == 2 ? b & 0x0F : b & 0x1F;
-    int taken = 1;
-    bool ok = extra > 0;
-    for (int k = 0; ok && k < extra; ++k) {
-      if (i + 1 + k >= n || (s[i + 1 + k] & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      const unsigned next = s[i + 1 + k];
-      // Overlong forms, surrogates and code points past U+10FFFF are malformed.
-      if (k == 0 && ((b == 0xE0 && next < 0xA0) || (b == 0xED && next > 0x9F) || (b == 0xF0 && next < 0x90) ||
-                     (b == 0xF4 && next > 0x8F))) {
-        ok = false;
-        break;
-      }
-      cp = cp << 6 | (next & 0x3F);
-      ++taken;
-    }
-    if (!ok) {
-      out.Put(0xFFFD);
-      i += static_cast<std::size_t>(taken);
+    const std::size_t more = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
+    if (more == 0) {
+      out.Put(kReplacement);
+      ++i;
       continue;
     }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.Put(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.Put(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.Put(static_cast<char16_t>(cp));
+    if (n - i - 1 < more) {
+      out.Put(kReplacement);
+      return;
     }
-    i += static_cast<std::size_t>(taken);
+    const unsigned second = s[i + 1];
+    if ((second & 0xC0) != 0x80) {
+      out.Put(kReplacement);
+      ++i;
+      continue;
+    }
+    const unsigned low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+    const unsigned high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+    if (second < low || second > high) {
+      out.Put(kReplacement);
+      i += 2;
+      continue;
+    }
+    char32_t cp = (b & (0x3F >> more)) << 6 | (second & 0x3F);
+    std::size_t k = 2;
+    while (k <= more && (s[i + k] & 0xC0) == 0x80) {
+      cp = cp << 6 | (s[i + k] & 0x3F);
+      ++k;
+    }
+    if (k <= more) {
+      out.Put(kReplacement);
+      i += k;
+      continue;
+    }
+    PutCodePoint(cp, out);
+    i += more + 1;
   }
+}
+
+const Composition* FindComposition(char16_t base, char16_t mark) {
+  const auto* end = std::end(kCompositions);
+  const auto* it = std::lower_bound(std::begin(kCompositions), end, Composition{base, mark, 0},
+                                    [](const Composition& a, const Composition& b) {
+                                      return a.base != b.base ? a.base < b.base : a.mark < b.mark;
+                                    });
+  return it != end && it->base == base && it->mark == mark ? it : nullptr;
+}
+
+bool MayCombine(char16_t mark) { return (mark >= 0x0300 && mark <= 0x036F) || mark == 0x3099 || mark == 0x309A; }
+
+void PutCode(unsigned code, Sink<char>& out) {
+  if (code > 0xFF) out.Put(static_cast<char>(code >> 8));
+  out.Put(static_cast<char>(code & 0xFF));
 }
 
 }  // namespace
 
-int MultiByteToWideChar(uint32_t codePage, uint32_t /*flags*/, const char* src, int srcLength, char16_t* dst,
-                        int dstCount) {
-  if (src == nullptr) return 0;
+int MultiByteToWideChar(uint32_t codePage, uint32_t /*flags: the program passes 0*/, const char* src,
+                        int srcLength, char16_t* dst, int dstCount) {
+  if (src == nullptr || srcLength == 0 || dstCount < 0) return 0;
   const std::size_t n = srcLength < 0 ? std::strlen(src) + 1 : static_cast<std::size_t>(srcLength);
-  Sink<char16_t> out{dstCount == 0 ? nullptr : dst, dstCount};
   const auto* bytes = reinterpret_cast<const unsigned char*>(src);
+  Sink<char16_t> out(dst, dstCount);
   if (codePage == CP_UTF8) {
     DecodeUtf8(bytes, n, out);
+  } else if (codePage == CP_GBK) {
+    DecodeCodePage936(bytes, n, out);
   } else {
-    DecodeGbk(bytes, n, out);
+    return 0;
   }
-  return out.overflow ? 0 : out.count;
+  return out.Result();
 }
 
-int WideCharToMultiByte(uint32_t /*codePage: 936 is the only one the program writes*/, uint32_t /*flags*/,
-                        const char16_t* src, int srcLength, char* dst, int dstCount, const char* defaultChar,
-                        int* usedDefaultChar) {
-  if (src == nullptr) return 0;
+int WideCharToMultiByte(uint32_t codePage, uint32_t flags, const char16_t* src, int srcLength, char* dst,
+                        int dstCount, const char* defaultChar, int* usedDefaultChar) {
+  if (codePage != CP_GBK || src == nullptr || srcLength == 0 || dstCount < 0) return 0;
   std::size_t n = 0;
   if (srcLength < 0) {
     while (src[n] != 0) ++n;
@@ -182,27 +299,29 @@ int WideCharToMultiByte(uint32_t /*codePage: 936 is the only one the program wri
   } else {
     n = static_cast<std::size_t>(srcLength);
   }
-  const Gbk& gbk = GbkTables();
-  Sink<char> out{dstCount == 0 ? nullptr : dst, dstCount};
-  const char fallback = defaultChar != nullptr ? *defaultChar : kDefaultNarrow;
+  const CodePage936& cp = CodePage936::Get();
+  const bool compose = (flags & WC_COMPOSITECHECK) != 0;
+  const char fallback = defaultChar != nullptr ? *defaultChar : kDefaultChar;
+  Sink<char> out(dst, dstCount);
   bool used = false;
-  for (std::size_t i = 0; i < n && !out.overflow; ++i) {
-    const char16_t u = src[i];
-    const uint16_t code = u == 0 ? 0 : gbk.toNarrow[u];
-    if (u != 0 && code == 0) {
+  for (std::size_t i = 0; i < n && !out.Full(); ++i) {
+    const char16_t unit = src[i];
+    if (compose && i + 1 < n && MayCombine(src[i + 1])) {
+      if (const Composition* c = FindComposition(unit, src[i + 1])) {
+        PutCode(c->code, out);
+        ++i;
+        continue;
+      }
+    }
+    if (cp.HasCode(unit)) {
+      PutCode(static_cast<unsigned>(cp.Code(unit)), out);
+    } else {
       out.Put(fallback);
       used = true;
-      // A surrogate pair is one character and takes one default character.
-      if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && src[i + 1] >= 0xDC00 && src[i + 1] <= 0xDFFF) ++i;
-    } else if (code > 0xFF) {
-      out.Put(static_cast<char>(code >> 8));
-      out.Put(static_cast<char>(code & 0xFF));
-    } else {
-      out.Put(static_cast<char>(code));
     }
   }
   if (usedDefaultChar != nullptr) *usedDefaultChar = used ? 1 : 0;
-  return out.overflow ? 0 : out.count;
+  return out.Result();
 }
 
 }  // namespace brisel::platform

@@ -1,0 +1,107 @@
+#include "platform/linux/automation/script_heap.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/linux/automation/duktape_strings.h"
+
+namespace brisel::platform {
+
+namespace {
+
+// Reached only by an error outside a protected call or an engine fault; neither can be recovered.
+[[noreturn]] void OnFatalScriptError(void* /*userData*/, const char* message) {
+  std::fprintf(stderr, "script engine: %s\n", message != nullptr ? message : "fatal error");
+  std::abort();
+}
+
+// A script object handed out of the engine: it converts through the script's own primitive
+// value and, like the objects of the Windows engine, shows no members by name.
+class ScriptObject final : public Component {
+ public:
+  ScriptObject(std::shared_ptr<ScriptHeap> heap, uint32_t key) : heap_(std::move(heap)), key_(key) {}
+  ~ScriptObject() override { heap_->Forget(key_); }
+
+  bool Invoke(const MemberCall& /*call*/) override { return false; }
+
+  bool DefaultValue(Value& result) override {
+    duk_context* context = heap_->Context();
+    StackGuard guard(context);
+    heap_->PushKept(key_);
+    const duk_int_t rc = duk_safe_call(
+        context,
+        [](duk_context* c, void*) -> duk_ret_t {
+          duk_to_primitive(c, -1, DUK_HINT_NONE);
+          return 1;
+        },
+        nullptr, 1, 1);
+    if (rc != DUK_EXEC_SUCCESS) return false;
+    if (duk_is_object(context, -1)) return false;
+    result = heap_->ToValue(-1);
+    return true;
+  }
+
+ private:
+  std::shared_ptr<ScriptHeap> heap_;
+  uint32_t key_;
+};
+
+}  // namespace
+
+ScriptHeap::ScriptHeap()
+    : context_(duk_create_heap(nullptr, nullptr, nullptr, nullptr, OnFatalScriptError)) {
+  if (context_ == nullptr) OnFatalScriptError(nullptr, "out of memory");
+}
+
+ScriptHeap::~ScriptHeap() { duk_destroy_heap(context_); }
+
+Value ScriptHeap::ToValue(duk_idx_t index) {
+  switch (duk_get_type(context_, index)) {
+    case DUK_TYPE_NONE:
+    case DUK_TYPE_UNDEFINED:
+      return {};
+    case DUK_TYPE_NULL:
+      return {NullValue{}};
+    case DUK_TYPE_BOOLEAN:
+      return {static_cast<bool>(duk_get_boolean(context_, index))};
+    case DUK_TYPE_NUMBER: {
+      const double number = duk_get_number(context_, index);
+      if (std::isfinite(number) && number >= -2147483648.0 && number <= 2147483647.0 &&
+          number == std::trunc(number)) {
+        return {static_cast<int32_t>(number)};
+      }
+      return {number};
+    }
+    case DUK_TYPE_STRING:
+      return {GetUtf16(context_, index)};
+    default: {
+      const uint32_t key = Keep(index);
+      return {MakeComponent<ScriptObject>(shared_from_this(), key)};
+    }
+  }
+}
+
+uint32_t ScriptHeap::Keep(duk_idx_t index) {
+  const duk_idx_t absolute = duk_normalize_index(context_, index);
+  const uint32_t key = nextKey_++;
+  duk_push_heap_stash(context_);
+  duk_dup(context_, absolute);
+  duk_put_prop_index(context_, -2, key);
+  duk_pop(context_);
+  return key;
+}
+
+void ScriptHeap::PushKept(uint32_t key) {
+  duk_push_heap_stash(context_);
+  duk_get_prop_index(context_, -1, key);
+  duk_remove(context_, -2);
+}
+
+void ScriptHeap::Forget(uint32_t key) {
+  duk_push_heap_stash(context_);
+  duk_del_prop_index(context_, -1, key);
+  duk_pop(context_);
+}
+
+}  // namespace brisel::platform

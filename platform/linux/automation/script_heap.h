@@ -1,0 +1,49 @@
+#pragma once
+// One Duktape heap, shared by the component that made it and the script objects that came
+// out of it, so that it lives until the last of them is released.
+#include <duktape.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/linux/automation/component.h"
+
+namespace brisel::platform {
+
+class ScriptHeap : public std::enable_shared_from_this<ScriptHeap> {
+ public:
+  ScriptHeap();
+  ~ScriptHeap();
+  ScriptHeap(const ScriptHeap&) = delete;
+  ScriptHeap& operator=(const ScriptHeap&) = delete;
+
+  [[nodiscard]] duk_context* Context() const { return context_; }
+
+  // The script value at the index as a value of the runtime: undefined is empty, numbers that
+  // are whole and fit are 32-bit integers, objects become components that keep the heap.
+  [[nodiscard]] Value ToValue(duk_idx_t index);
+
+  // Keeps the value at the index reachable under a key until Forget.
+  [[nodiscard]] uint32_t Keep(duk_idx_t index);
+  void PushKept(uint32_t key);
+  void Forget(uint32_t key);
+
+ private:
+  duk_context* context_;
+  uint32_t nextKey_ = 0;
+};
+
+// Restores the value stack's height on every path out.
+class StackGuard {
+ public:
+  explicit StackGuard(duk_context* context) : context_(context), top_(duk_get_top(context)) {}
+  ~StackGuard() { duk_set_top(context_, top_); }
+  StackGuard(const StackGuard&) = delete;
+  StackGuard& operator=(const StackGuard&) = delete;
+
+ private:
+  duk_context* context_;
+  duk_idx_t top_;
+};
+
+}  // namespace brisel::platform

@@ -1,0 +1,280 @@
+#include "platform/automation.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <oleauto.h>
+
+#include <cstring>
+#include <vector>
+
+namespace brisel::platform {
+
+namespace {
+
+IUnknown* AsUnknown(AutomationObject* object) { return reinterpret_cast<IUnknown*>(object); }
+AutomationObject* AsObject(IUnknown* unknown) { return reinterpret_cast<AutomationObject*>(unknown); }
+VARIANT* AsVariant(AutomationValue* value) { return reinterpret_cast<VARIANT*>(value); }
+const VARIANT* AsVariant(const AutomationValue* value) { return reinterpret_cast<const VARIANT*>(value); }
+const wchar_t* AsWide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+
+// Owns one VARIANT on the stack; VariantClear on every path out.
+class ScopedVariant {
+ public:
+  ScopedVariant() { VariantInit(&value_); }
+  ~ScopedVariant() { VariantClear(&value_); }
+  ScopedVariant(const ScopedVariant&) = delete;
+  ScopedVariant& operator=(const ScopedVariant&) = delete;
+  VARIANT* get() { return &value_; }
+
+ private:
+  VARIANT value_;
+};
+
+// Owns one COM reference.
+template <class T>
+class ScopedReference {
+ public:
+  ScopedReference() = default;
+  ~ScopedReference() {
+    if (pointer_ != nullptr) pointer_->Release();
+  }
+  ScopedReference(const ScopedReference&) = delete;
+  ScopedReference& operator=(const ScopedReference&) = delete;
+  T** out() { return &pointer_; }
+  T* get() const { return pointer_; }
+  T* release() {
+    T* p = pointer_;
+    pointer_ = nullptr;
+    return p;
+  }
+
+ private:
+  T* pointer_ = nullptr;
+};
+
+// The variant a value stands for: a null value is VT_EMPTY.
+const VARIANT* SourceOf(const AutomationValue* value, VARIANT* emptyScratch) {
+  if (value != nullptr) return AsVariant(value);
+  VariantInit(emptyScratch);
+  return emptyScratch;
+}
+
+// VariantChangeType into a scratch variant; false when the value does not convert.
+bool ChangeType(const AutomationValue* value, VARTYPE type, ScopedVariant& converted) {
+  VARIANT empty;
+  const VARIANT* source = SourceOf(value, &empty);
+  return SUCCEEDED(VariantChangeType(converted.get(), const_cast<VARIANT*>(source), 0, type));
+}
+
+// Argument variants in the reverse order that DISPPARAMS wants. Strings are owned here;
+// Variant arguments are the caller's and only referred to.
+class InvokeArguments {
+ public:
+  explicit InvokeArguments(std::span<const AutomationArgument> arguments) : variants_(arguments.size()) {
+    const std::size_t n = arguments.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const AutomationArgument& argument = arguments[i];
+      VARIANT& v = variants_[n - 1 - i];
+      VariantInit(&v);
+      switch (argument.kind) {
+        case ArgumentKind::String:
+          V_VT(&v) = VT_BSTR;
+          V_BSTR(&v) = SysAllocStringLen(AsWide(argument.string.data()), static_cast<UINT>(argument.string.size()));
+          if (V_BSTR(&v) == nullptr) ok_ = false;
+          owned_.push_back(n - 1 - i);
+          break;
+        case ArgumentKind::Double:
+          V_VT(&v) = VT_R8;
+          V_R8(&v) = argument.number;
+          break;
+        case ArgumentKind::Int32:
+          V_VT(&v) = VT_I4;
+          V_I4(&v) = argument.integer;
+          break;
+        case ArgumentKind::Bool:
+          V_VT(&v) = VT_BOOL;
+          V_BOOL(&v) = argument.truth ? VARIANT_TRUE : VARIANT_FALSE;
+          break;
+        case ArgumentKind::Value:
+          if (argument.value != nullptr) v = *AsVariant(argument.value);
+          break;
+      }
+    }
+  }
+  ~InvokeArguments() {
+    for (std::size_t i : owned_) VariantClear(&variants_[i]);
+  }
+  InvokeArguments(const InvokeArguments&) = delete;
+  InvokeArguments& operator=(const InvokeArguments&) = delete;
+
+  [[nodiscard]] bool ok() const { return ok_; }
+  VARIANT* data() { return variants_.empty() ? nullptr : variants_.data(); }
+  UINT count() const { return static_cast<UINT>(variants_.size()); }
+
+ private:
+  std::vector<VARIANT> variants_;
+  std::vector<std::size_t> owned_;
+  bool ok_ = true;
+};
+
+void FreeExceptionInfo(EXCEPINFO& info) {
+  SysFreeString(info.bstrSource);
+  SysFreeString(info.bstrDescription);
+  SysFreeString(info.bstrHelpFile);
+}
+
+}  // namespace
+
+void CoInitialize() { (void)::CoInitialize(nullptr); }
+void CoUninitialize() { ::CoUninitialize(); }
+
+void AddReference(AutomationObject* object) { AsUnknown(object)->AddRef(); }
+void ReleaseReference(AutomationObject* object) { AsUnknown(object)->Release(); }
+
+AutomationObject* CreateAutomationObject(const std::u16string& progId) {
+  CLSID clsid;
+  const HRESULT found = !progId.empty() && progId[0] == u'{'
+                            ? CLSIDFromString(const_cast<LPOLESTR>(AsWide(progId.c_str())), &clsid)
+                            : CLSIDFromProgID(AsWide(progId.c_str()), &clsid);
+  if (FAILED(found)) return nullptr;
+  ScopedReference<IUnknown> unknown;
+  HRESULT created = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(unknown.out()));
+  if (created == E_INVALIDARG) {
+    // Some systems refuse the remote-server flag that CLSCTX_ALL includes.
+    created = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
+                               IID_IUnknown, reinterpret_cast<void**>(unknown.out()));
+  }
+  if (FAILED(created) || unknown.get() == nullptr) return nullptr;
+  if (FAILED(OleRun(unknown.get()))) return nullptr;
+  return AsObject(unknown.release());
+}
+
+bool InvokeMember(AutomationObject* object, std::u16string_view name, InvokeKind kind,
+                  std::span<const AutomationArgument> arguments, AutomationValue* result) {
+  if (object == nullptr) return false;
+  ScopedReference<IDispatch> dispatch;
+  if (FAILED(AsUnknown(object)->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch.out())))) {
+    return false;
+  }
+  std::wstring memberName(reinterpret_cast<const wchar_t*>(name.data()), name.size());
+  LPOLESTR names[1] = {memberName.data()};
+  DISPID member = DISPID_UNKNOWN;
+  if (FAILED(dispatch.get()->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member))) return false;
+
+  InvokeArguments invokeArguments(arguments);
+  if (!invokeArguments.ok()) return false;
+  DISPID propertyPut = DISPID_PROPERTYPUT;
+  DISPPARAMS parameters{};
+  parameters.rgvarg = invokeArguments.data();
+  parameters.cArgs = invokeArguments.count();
+  WORD flags = DISPATCH_PROPERTYGET;
+  if (kind == InvokeKind::PropertyPut) {
+    flags = DISPATCH_PROPERTYPUT;
+    parameters.rgdispidNamedArgs = &propertyPut;
+    parameters.cNamedArgs = 1;
+  } else if (kind == InvokeKind::Method) {
+    // As a late-bound call whose result is used: a method, or a property that takes arguments.
+    flags = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+  }
+
+  ScopedVariant returned;
+  EXCEPINFO exception{};
+  UINT argumentError = 0;
+  const HRESULT invoked = dispatch.get()->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters,
+                                                 kind == InvokeKind::PropertyPut ? nullptr : returned.get(),
+                                                 &exception, &argumentError);
+  if (invoked == DISP_E_EXCEPTION && exception.pfnDeferredFillIn != nullptr) exception.pfnDeferredFillIn(&exception);
+  FreeExceptionInfo(exception);
+  if (FAILED(invoked)) return false;
+  if (result != nullptr) {
+    VariantClear(AsVariant(result));
+    *AsVariant(result) = *returned.get();  // ownership moves to the result
+    VariantInit(returned.get());
+  }
+  return true;
+}
+
+AutomationValue* NewAutomationValue() {
+  auto* value = new VARIANT;
+  VariantInit(value);
+  return reinterpret_cast<AutomationValue*>(value);
+}
+
+void DeleteAutomationValue(AutomationValue* value) {
+  if (value == nullptr) return;
+  VariantClear(AsVariant(value));
+  delete AsVariant(value);
+}
+
+void ClearAutomationValue(AutomationValue* value) { VariantClear(AsVariant(value)); }
+
+void CopyAutomationValue(AutomationValue* target, const AutomationValue* source) {
+  if (source == nullptr) {
+    VariantClear(AsVariant(target));
+    return;
+  }
+  if (FAILED(VariantCopy(AsVariant(target), const_cast<VARIANT*>(AsVariant(source))))) VariantInit(AsVariant(target));
+}
+
+bool IsEmptyAutomationValue(const AutomationValue* value) {
+  return value == nullptr || V_VT(AsVariant(value)) == VT_EMPTY;
+}
+
+void AssignString(AutomationValue* target, std::u16string_view text) {
+  VARIANT* v = AsVariant(target);
+  VariantClear(v);
+  BSTR string = SysAllocStringLen(AsWide(text.data()), static_cast<UINT>(text.size()));
+  if (string == nullptr) return;
+  V_VT(v) = VT_BSTR;
+  V_BSTR(v) = string;
+}
+
+void AssignByteArray(AutomationValue* target, const uint8_t* bytes, std::size_t count) {
+  VARIANT* v = AsVariant(target);
+  VariantClear(v);
+  SAFEARRAYBOUND bound{static_cast<ULONG>(count), 1};
+  SAFEARRAY* array = SafeArrayCreate(VT_UI1, 1, &bound);
+  if (array == nullptr) return;
+  if (count > 0) {
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(array, &data))) {
+      SafeArrayDestroy(array);
+      return;
+    }
+    std::memcpy(data, bytes, count);
+    SafeArrayUnaccessData(array);
+  }
+  V_VT(v) = VT_ARRAY | VT_UI1;
+  V_ARRAY(v) = array;
+}
+
+std::optional<std::u16string> ChangeToString(const AutomationValue* value) {
+  ScopedVariant converted;
+  if (!ChangeType(value, VT_BSTR, converted)) return std::nullopt;
+  const BSTR string = V_BSTR(converted.get());
+  if (string == nullptr) return std::u16string();
+  return std::u16string(reinterpret_cast<const char16_t*>(string), SysStringLen(string));
+}
+
+std::optional<double> ChangeToDouble(const AutomationValue* value) {
+  ScopedVariant converted;
+  if (!ChangeType(value, VT_R8, converted)) return std::nullopt;
+  return V_R8(converted.get());
+}
+
+std::optional<bool> ChangeToBool(const AutomationValue* value) {
+  ScopedVariant converted;
+  if (!ChangeType(value, VT_BOOL, converted)) return std::nullopt;
+  return V_BOOL(converted.get()) != VARIANT_FALSE;
+}
+
+AutomationObject* ChangeToObject(const AutomationValue* value) {
+  ScopedVariant converted;
+  if (!ChangeType(value, VT_DISPATCH, converted)) return nullptr;
+  IDispatch* dispatch = V_DISPATCH(converted.get());
+  if (dispatch == nullptr) return nullptr;
+  dispatch->AddRef();  // the scratch variant releases its own reference
+  return AsObject(dispatch);
+}
+
+}  // namespace brisel::platform

@@ -1,0 +1,98 @@
+// The real main window of this build: its frame and controls, its two accesses, the site
+// command through the stand-in browser, and closing.
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "app/service.h"
+#include "encoding/wide_text.h"
+#include "tests/support/bytes.h"
+#include "tests/support/open_log.h"
+#include "tests/support/window_probe.h"
+#include "values/window_services.h"
+
+namespace brisel {
+namespace {
+
+using testing::ControlInfo;
+using testing::Kind;
+using testing::Rect;
+using testing::WindowProbe;
+
+const std::u16string kTitle = u"Brisel\u3002 \u6587\u5e93\u4e0b\u8f7d\u52a9\u624b";
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = std::make_unique<MainWindow>();
+    ProcessEvents();
+    probe_ = WindowProbe::Find(kTitle);
+    ASSERT_NE(probe_, nullptr) << "no window titled Brisel。 文库下载助手";
+  }
+  void TearDown() override {
+    if (probe_ != nullptr && window_->IsOpen()) probe_->Close();
+  }
+
+  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<WindowProbe> probe_;
+};
+
+TEST_F(MainWindowTest, ShowsTheFourControlsAtTheirPlaces) {
+  EXPECT_EQ(probe_->Frame(), (Rect{50, 50, 404, 174}));
+  const std::vector<ControlInfo> controls = probe_->Controls();
+  struct Expected {
+    Kind kind;
+    std::u16string text;
+    Rect rect;
+  };
+  const Expected expected[] = {
+      {Kind::Button, u"\u4e0b\u8f7d", {55, 80, 80, 32}},                       // 按钮2 下载
+      {Kind::Button, u"\u6253\u5f00\u7f51\u9875\u7248", {264, 80, 80, 32}},    // 按钮1 打开网页版
+      {Kind::Label, u"\u94fe\u63a5\u5730\u5740", {16, 30, 80, 24}},            // 标签1 链接地址
+      {Kind::Edit, u"", {104, 32, 264, 20}},                                    // 编辑框1
+  };
+  ASSERT_EQ(controls.size(), std::size(expected));
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(controls[i].kind, expected[i].kind);
+    EXPECT_TRUE(controls[i].text == expected[i].text);
+    EXPECT_EQ(controls[i].rect, expected[i].rect);
+    EXPECT_TRUE(controls[i].enabled);
+  }
+}
+
+TEST_F(MainWindowTest, ReadsTheLinkAsGbkExactlyAsTyped) {
+  EXPECT_EQ(window_->LinkText(), Text());
+  probe_->Type(MainWindow::k编辑框1, u"  https://wenku.example/\u6587\u6863?id=1 ");
+  EXPECT_EQ(window_->LinkText(), Text("  https://wenku.example/文档?id=1 "));
+  EXPECT_EQ(Hex(TextFromHex("CE C4 B5 B5").View()), Hex(Text("文档").View()));
+}
+
+TEST_F(MainWindowTest, DisablesAndEnablesTheDownloadButton) {
+  window_->SetDownloadDisabled(true);
+  EXPECT_FALSE(probe_->Controls()[MainWindow::k按钮2].enabled);
+  EXPECT_TRUE(probe_->Controls()[MainWindow::k按钮1].enabled);
+  window_->SetDownloadDisabled(false);
+  EXPECT_TRUE(probe_->Controls()[MainWindow::k按钮2].enabled);
+}
+
+TEST_F(MainWindowTest, OpenWebVersionHandsTheServiceAddressToTheBrowser) {
+  testing::ResetOpenLog();
+  probe_->Type(MainWindow::k编辑框1, u"whatever the box holds");
+  probe_->Click(MainWindow::k按钮1);
+  const std::vector<std::string> opened = testing::WaitForOpenedAddresses(1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], std::string(ServiceBaseUrl().View()));
+  EXPECT_TRUE(window_->IsOpen());
+  EXPECT_TRUE(probe_->Controls()[MainWindow::k按钮2].enabled);
+}
+
+TEST_F(MainWindowTest, AccessesDoNothingOnceTheWindowIsClosed) {
+  probe_->Close();
+  EXPECT_FALSE(window_->IsOpen());
+  window_->SetDownloadDisabled(true);
+  EXPECT_EQ(window_->LinkText(), Text());
+  EXPECT_EQ(WindowProbe::Find(kTitle), nullptr);
+}
+
+}  // namespace
+}  // namespace brisel

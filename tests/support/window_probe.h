@@ -1,0 +1,71 @@
+#pragma once
+// Looks at and drives the program's real window from a test, on either build: the window's
+// frame and controls as the window system reports them, clicks, typing and closing; message
+// boxes read and answered; the program run as a process of its own.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brisel::testing {
+
+struct Rect {
+  int left, top, width, height;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+enum class Kind { Button, Label, Edit, Other };
+
+struct ControlInfo {
+  Kind kind;
+  std::u16string text;
+  Rect rect;  // relative to the window's client area
+  bool enabled;
+};
+
+// A top-level window of this process.
+class WindowProbe {
+ public:
+  // The window of this process with this title, if one is shown.
+  static std::unique_ptr<WindowProbe> Find(const std::u16string& title);
+  virtual ~WindowProbe() = default;
+
+  [[nodiscard]] virtual Rect Frame() const = 0;  // outer frame, screen coordinates
+  [[nodiscard]] virtual std::vector<ControlInfo> Controls() const = 0;  // in the window's order
+  virtual void Click(int controlIndex) = 0;
+  virtual void Type(int controlIndex, const std::u16string& text) = 0;  // replaces the control's text
+  // Closes it as the caption's close button does, and lets the window system finish the job.
+  virtual void Close() = 0;
+};
+
+struct BoxSeen {
+  std::u16string caption;
+  std::u16string text;
+  bool errorIcon = false;
+  bool anyIcon = false;
+};
+
+// The next message box shown on this thread is read, handed to onSeen and closed with OK.
+void AnswerNextMessageBox(std::function<void(const BoxSeen&)> onSeen);
+
+// The program's executable run as a process of its own.
+class ProgramProcess {
+ public:
+  static std::unique_ptr<ProgramProcess> Launch(const std::string& executable);
+  virtual ~ProgramProcess() = default;
+  // Waits (bounded) until the process shows a top-level window with this title.
+  virtual bool WaitForWindow(const std::u16string& title) = 0;
+  // Asks that window to close, as the caption's close button does.
+  virtual void CloseWindow() = 0;
+  // The exit code once the process has ended (bounded wait); nullopt when it did not end.
+  virtual std::optional<int> WaitForExit() = 0;
+};
+
+// A path of the build machine as this program's file functions take it.
+std::string HostPath(const std::string& unixPath);
+
+// The exit code of a process ended by the fatal run-time error (-1) as this platform reports it.
+int FatalExitCode();
+
+}  // namespace brisel::testing

@@ -1,0 +1,235 @@
+// The window probe on Win32.
+#include "tests/support/window_probe.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+namespace brisel::testing {
+
+namespace {
+
+const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+std::u16string WindowText(HWND hwnd) {
+  std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, u'\0');
+  const int n = GetWindowTextW(hwnd, reinterpret_cast<wchar_t*>(text.data()), static_cast<int>(text.size()));
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return text;
+}
+
+std::wstring ClassName(HWND hwnd) {
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  return name;
+}
+
+void DrainMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) continue;  // the closed window's quit must not end later loops
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+class Win32Probe final : public WindowProbe {
+ public:
+  explicit Win32Probe(HWND hwnd) : hwnd_(hwnd) {}
+
+  Rect Frame() const override {
+    RECT r{};
+    GetWindowRect(hwnd_, &r);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+  }
+
+  std::vector<ControlInfo> Controls() const override {
+    std::vector<ControlInfo> controls;
+    for (HWND child : Children()) {
+      RECT r{};
+      GetWindowRect(child, &r);
+      MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+      const std::wstring cls = ClassName(child);
+      Kind kind = Kind::Other;
+      if (_wcsicmp(cls.c_str(), L"Button") == 0) kind = Kind::Button;
+      if (_wcsicmp(cls.c_str(), L"Static") == 0) kind = Kind::Label;
+      if (_wcsicmp(cls.c_str(), L"Edit") == 0) kind = Kind::Edit;
+      controls.push_back({kind, WindowText(child), {r.left, r.top, r.right - r.left, r.bottom - r.top},
+                          IsWindowEnabled(child) != FALSE});
+    }
+    return controls;
+  }
+
+  void Click(int controlIndex) override {
+    HWND button = Children().at(static_cast<std::size_t>(controlIndex));
+    if (IsWindowEnabled(button)) SendMessageW(button, BM_CLICK, 0, 0);
+  }
+
+  void Type(int controlIndex, const std::u16string& text) override {
+    SendMessageW(Children().at(static_cast<std::size_t>(controlIndex)), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(W(text)));
+  }
+
+  void Close() override {
+    SendMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    DrainMessages();
+  }
+
+ private:
+  // The controls in the window's order, which is the order of their control identifiers.
+  std::vector<HWND> Children() const {
+    std::vector<HWND> children;
+    EnumChildWindows(
+        hwnd_,
+        [](HWND child, LPARAM list) -> BOOL {
+          reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&children));
+    std::sort(children.begin(), children.end(),
+              [](HWND a, HWND b) { return GetDlgCtrlID(a) < GetDlgCtrlID(b); });
+    return children;
+  }
+  HWND hwnd_;
+};
+
+struct ThreadWindowSearch {
+  const std::u16string* title;
+  HWND found;
+};
+
+HWND FindThreadWindow(const std::u16string& title) {
+  ThreadWindowSearch search{&title, nullptr};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<ThreadWindowSearch*>(param);
+        if (IsWindowVisible(hwnd) && WindowText(hwnd) == *s->title) {
+          s->found = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::function<void(const BoxSeen&)>& PendingAnswer() {
+  static std::function<void(const BoxSeen&)> answer;
+  return answer;
+}
+
+HWND FindMessageBox() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        if (IsWindowVisible(hwnd) && ClassName(hwnd) == L"#32770") {
+          *reinterpret_cast<HWND*>(param) = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+void CALLBACK AnswerTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND box = FindMessageBox();
+  if (box == nullptr) return;
+  KillTimer(nullptr, id);
+  BoxSeen seen;
+  seen.caption = WindowText(box);
+  // The box's text is the static control 0xFFFF; its icon, when it has one, a static with SS_ICON.
+  HWND message = GetDlgItem(box, 0xFFFF);
+  if (message != nullptr) seen.text = WindowText(message);
+  std::pair<BoxSeen*, HICON> context{&seen, LoadIconW(nullptr, MAKEINTRESOURCEW(32513))};  // IDI_ERROR
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<std::pair<BoxSeen*, HICON>*>(param);
+        if (ClassName(child) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+          const auto icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+          if (icon != nullptr && IsWindowVisible(child)) {
+            s->first->anyIcon = true;
+            if (icon == s->second) s->first->errorIcon = true;
+          }
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&context));
+  auto answer = std::move(PendingAnswer());
+  PendingAnswer() = nullptr;
+  if (answer) answer(seen);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+class Win32Process final : public ProgramProcess {
+ public:
+  explicit Win32Process(PROCESS_INFORMATION info) : info_(info) {}
+  ~Win32Process() override {
+    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 99);
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+  }
+
+  bool WaitForWindow(const std::u16string& title) override {
+    for (int attempt = 0; attempt < 600 && window_ == nullptr; ++attempt) {
+      window_ = FindWindowW(nullptr, W(title));
+      if (window_ == nullptr) Sleep(50);
+    }
+    return window_ != nullptr;
+  }
+
+  void CloseWindow() override { PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+  std::optional<int> WaitForExit() override {
+    if (WaitForSingleObject(info_.hProcess, 30000) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return static_cast<int>(code);
+  }
+
+ private:
+  PROCESS_INFORMATION info_;
+  HWND window_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowProbe> WindowProbe::Find(const std::u16string& title) {
+  HWND hwnd = FindThreadWindow(title);
+  if (hwnd == nullptr) return nullptr;
+  return std::make_unique<Win32Probe>(hwnd);
+}
+
+void AnswerNextMessageBox(std::function<void(const BoxSeen&)> onSeen) {
+  PendingAnswer() = std::move(onSeen);
+  SetTimer(nullptr, 0, 20, &AnswerTimer);
+}
+
+std::string HostPath(const std::string& unixPath) {
+  // Wine shows the Unix root as drive Z:.
+  std::string path = !unixPath.empty() && unixPath[0] == '/' ? "Z:" : "";
+  for (char c : unixPath) path.push_back(c == '/' ? '\\' : c);
+  return path;
+}
+
+std::unique_ptr<ProgramProcess> ProgramProcess::Launch(const std::string& executable) {
+  const std::string hostPath = HostPath(executable);
+  const std::wstring path(hostPath.begin(), hostPath.end());
+  std::wstring commandLine = L"\"" + path + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &info)) {
+    return nullptr;
+  }
+  return std::make_unique<Win32Process>(info);
+}
+
+int FatalExitCode() { return -1; }
+
+}  // namespace brisel::testing

@@ -1,0 +1,82 @@
+// The fatal run-time error: its box and the end of the process with exit code -1. Each case
+// runs in a child process (a death test), which answers its own box and checks what it showed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "encoding/wide_text.h"
+#include "tests/support/window_probe.h"
+#include "values/runtime_error.h"
+#include "values/value_array.h"
+
+namespace brisel {
+namespace {
+
+using testing::AnswerNextMessageBox;
+using testing::BoxSeen;
+
+// In the child: answers the coming box, and ends the child with code 3 when it is not the
+// fatal error box with this text, so the parent sees a wrong exit code.
+void ExpectFatalBox(const char* expectedText) {
+  const std::u16string text = ToUtf16String(Text(expectedText));
+  AnswerNextMessageBox([text](const BoxSeen& box) {
+    if (box.caption != ToUtf16String("错误") || box.text != text || !box.errorIcon) std::_Exit(3);
+  });
+}
+
+class RunTimeErrorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(RunTimeErrorTest, TextHasTheCodeLineOnlyWhenThereIsACode) {
+  const int32_t code = 4;
+  EXPECT_EQ(RunTimeErrorText(&code, "m"), Text("运行时出错!\n错误代码：4\n错误信息：m"));
+  EXPECT_EQ(RunTimeErrorText(nullptr, "m"), Text("运行时出错!\n错误信息：m"));
+}
+
+TEST_F(RunTimeErrorTest, ShowsItsBoxAndEndsTheProcessWithMinusOne) {
+  EXPECT_EXIT(
+      {
+        ExpectFatalBox("运行时出错!\n错误代码：7\n错误信息：出错了");
+        RunTimeError(7, "出错了");
+      },
+      ::testing::ExitedWithCode(testing::FatalExitCode()), "");
+}
+
+TEST_F(RunTimeErrorTest, ArrayIndexBelowOneIsErrorFour) {
+  EXPECT_EXIT(
+      {
+        ExpectFatalBox("运行时出错!\n错误代码：4\n错误信息：数组成员引用下标必须大于等于1");
+        ValueArray<Text> array{Text("a")};
+        (void)array[0];
+      },
+      ::testing::ExitedWithCode(testing::FatalExitCode()), "");
+}
+
+TEST_F(RunTimeErrorTest, ArrayIndexAboveTheCountIsErrorOne) {
+  EXPECT_EXIT(
+      {
+        ExpectFatalBox("运行时出错!\n错误代码：1\n错误信息：数组成员引用下标超出定义范围");
+        const ValueArray<Text> array{Text("a")};
+        (void)array[2];
+      },
+      ::testing::ExitedWithCode(testing::FatalExitCode()), "");
+}
+
+TEST_F(RunTimeErrorTest, FailedMemoryRequestNamesTheByteCount) {
+  EXPECT_EXIT(
+      {
+        // Half the address space: more than either build can ever be given.
+        const std::size_t huge = std::numeric_limits<std::size_t>::max() / 2;
+        const std::string expected = "运行时出错!\n错误信息：分配 " + std::to_string(huge) + " 字节内存失败!";
+        ExpectFatalBox(expected.c_str());
+        (void)ReportingAllocator<char>().allocate(huge);
+      },
+      ::testing::ExitedWithCode(testing::FatalExitCode()), "");
+}
+
+}  // namespace
+}  // namespace brisel
