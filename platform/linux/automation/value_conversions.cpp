@@ -145,12 +145,13 @@ std::optional<double> ParseNumber(std::u16string_view text) {
     return std::nullopt;
   }
 
-  // Leading signs: at most one of each, blanks between; an opening parenthesis for negative.
+  // Leading signs: at most one of each, blanks between; an opening parenthesis for negative
+  // (a sign within it does not turn the number back).
   bool negative = false, sawMinus = false, sawPlus = false, parenthesis = false;
   for (;;) {
-    if (i < n && text[i] == u'-' && !sawMinus && !parenthesis) {
+    if (i < n && text[i] == u'-' && !sawMinus) {
       sawMinus = negative = true;
-    } else if (i < n && text[i] == u'+' && !sawPlus && !parenthesis) {
+    } else if (i < n && text[i] == u'+' && !sawPlus) {
       sawPlus = true;
     } else if (i < n && text[i] == u'(' && !parenthesis) {
       parenthesis = negative = true;

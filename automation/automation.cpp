@@ -1,0 +1,247 @@
+#include "automation/automation.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "encoding/wide_text.h"
+#include "platform/automation.h"
+
+namespace brisel {
+
+// ---- holders ----
+
+ComObject::ComObject(const ComObject& other) : object_(other.object_) {
+  if (object_ != nullptr) platform::AddReference(object_);
+}
+
+ComObject& ComObject::operator=(const ComObject& other) {
+  platform::AutomationObject* shared = other.object_;
+  if (shared != nullptr) platform::AddReference(shared);  // first, so that self-assignment is safe
+  Reset();
+  object_ = shared;
+  return *this;
+}
+
+ComObject& ComObject::operator=(ComObject&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    object_ = other.object_;
+    other.object_ = nullptr;
+  }
+  return *this;
+}
+
+ComObject::~ComObject() { Reset(); }
+
+void ComObject::Reset() {
+  // Emptied before the release: releasing may run the component's own clean-up.
+  platform::AutomationObject* old = object_;
+  object_ = nullptr;
+  if (old != nullptr) platform::ReleaseReference(old);
+}
+
+Variant::Variant(const Variant& other) {
+  if (other.value_ != nullptr) platform::CopyAutomationValue(Storage(), other.value_);
+}
+
+Variant& Variant::operator=(const Variant& other) {
+  if (this != &other) {
+    if (other.value_ == nullptr) {
+      Reset();
+    } else {
+      platform::CopyAutomationValue(Storage(), other.value_);
+    }
+  }
+  return *this;
+}
+
+Variant& Variant::operator=(Variant&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    value_ = other.value_;
+    other.value_ = nullptr;
+  }
+  return *this;
+}
+
+Variant::~Variant() { Reset(); }
+
+bool Variant::IsEmpty() const { return platform::IsEmptyAutomationValue(value_); }
+
+platform::AutomationValue* Variant::Storage() {
+  if (value_ == nullptr) value_ = platform::NewAutomationValue();
+  return value_;
+}
+
+void Variant::Reset() {
+  platform::AutomationValue* old = value_;
+  value_ = nullptr;
+  if (old != nullptr) platform::DeleteAutomationValue(old);
+}
+
+Text MemberArgument::AsText() const {
+  if (kind_ == Kind::Text) return *text_;
+  if (kind_ == Kind::Literal) return Text(literal_);
+  return {};
+}
+
+// ---- COM initialisation ----
+
+void CoInitialize() { platform::CoInitialize(); }
+void CoUninitialize() { platform::CoUninitialize(); }
+
+// ---- objects ----
+
+bool CreateObject(ComObject& holder, const Text& progId) {
+  platform::AutomationObject* created = platform::CreateAutomationObject(ToUtf16String(progId));
+  if (created == nullptr) return false;
+  holder = ComObject(created);
+  return true;
+}
+
+void ClearObject(ComObject& holder) { holder.Reset(); }
+
+bool IsEmptyObject(const ComObject& holder) { return holder.IsEmpty(); }
+
+void CopyObject(ComObject& target, const ComObject& source) { target = source; }
+
+// ---- members ----
+
+namespace {
+
+platform::AutomationArgument ToPlatformArgument(const MemberArgument& argument) {
+  platform::AutomationArgument out;
+  switch (argument.GetKind()) {
+    case MemberArgument::Kind::Text:
+    case MemberArgument::Kind::Literal:
+      out.kind = platform::ArgumentKind::String;
+      out.string = ToUtf16String(argument.AsText());
+      break;
+    case MemberArgument::Kind::Double:
+      out.kind = platform::ArgumentKind::Double;
+      out.number = argument.AsDouble();
+      break;
+    case MemberArgument::Kind::Int32:
+      out.kind = platform::ArgumentKind::Int32;
+      out.integer = argument.AsInt32();
+      break;
+    case MemberArgument::Kind::Bool:
+      out.kind = platform::ArgumentKind::Bool;
+      out.truth = argument.AsBool();
+      break;
+    case MemberArgument::Kind::Variant:
+      out.kind = platform::ArgumentKind::Value;
+      out.value = argument.AsVariant().Get();
+      break;
+  }
+  return out;
+}
+
+// Invokes the member and gives its result, or nothing when the holder is empty or the call fails.
+std::optional<Variant> Invoke(const ComObject& object, const Text& name, platform::InvokeKind kind,
+                              MemberArguments arguments) {
+  if (object.IsEmpty()) return std::nullopt;
+  std::vector<platform::AutomationArgument> converted;
+  converted.reserve(arguments.size());
+  for (const MemberArgument& argument : arguments) converted.push_back(ToPlatformArgument(argument));
+  Variant result;
+  if (!platform::InvokeMember(object.Get(), ToUtf16String(name), kind, converted, result.Storage())) {
+    return std::nullopt;
+  }
+  return result;
+}
+
+Text ToText(const std::optional<Variant>& result) {
+  if (!result) return {};
+  return VariantToText(*result);
+}
+
+double ToNumber(const std::optional<Variant>& result) {
+  if (!result) return 0;
+  return platform::ChangeToDouble(result->Get()).value_or(0);
+}
+
+bool ToBool(const std::optional<Variant>& result) {
+  if (!result) return false;
+  return platform::ChangeToBool(result->Get()).value_or(false);
+}
+
+ComObject ToObject(const std::optional<Variant>& result) {
+  if (!result) return {};
+  return ComObject(platform::ChangeToObject(result->Get()));
+}
+
+}  // namespace
+
+bool WriteProperty(const ComObject& object, const Text& name, const MemberArgument& value) {
+  return Invoke(object, name, platform::InvokeKind::PropertyPut, MemberArguments(&value, 1)).has_value();
+}
+
+Text ReadTextPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments) {
+  return ToText(Invoke(object, name, platform::InvokeKind::PropertyGet, arguments));
+}
+
+double ReadNumberPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments) {
+  return ToNumber(Invoke(object, name, platform::InvokeKind::PropertyGet, arguments));
+}
+
+ComObject ReadObjectPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments) {
+  return ToObject(Invoke(object, name, platform::InvokeKind::PropertyGet, arguments));
+}
+
+Variant ReadPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments) {
+  std::optional<Variant> result = Invoke(object, name, platform::InvokeKind::PropertyGet, arguments);
+  if (!result) return {};
+  return std::move(*result);
+}
+
+bool CallMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
+  return Invoke(object, name, platform::InvokeKind::Method, arguments).has_value();
+}
+
+Text CallTextMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
+  return ToText(Invoke(object, name, platform::InvokeKind::Method, arguments));
+}
+
+double CallNumberMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
+  return ToNumber(Invoke(object, name, platform::InvokeKind::Method, arguments));
+}
+
+bool CallBoolMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
+  return ToBool(Invoke(object, name, platform::InvokeKind::Method, arguments));
+}
+
+ComObject CallObjectMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
+  return ToObject(Invoke(object, name, platform::InvokeKind::Method, arguments));
+}
+
+// ---- values ----
+
+void VariantAssign(Variant& target, const Text& text) {
+  platform::AutomationValue* storage = target.Storage();
+  platform::ClearAutomationValue(storage);
+  const std::u16string wide = ToUtf16String(text);
+  platform::AssignString(storage, wide);
+}
+
+void VariantAssign(Variant& target, const ByteSet& bytes) {
+  platform::AutomationValue* storage = target.Storage();
+  platform::ClearAutomationValue(storage);
+  platform::AssignByteArray(storage, bytes.Data(), static_cast<std::size_t>(bytes.Length()));
+}
+
+Text VariantToText(const Variant& value) {
+  std::optional<std::u16string> wide = platform::ChangeToString(value.Get());
+  if (!wide) return {};
+  // A BSTR may hold zero characters; the Text ends at the first.
+  const std::size_t end = wide->find(u'\0');
+  if (end != std::u16string::npos) wide->resize(end);
+  return FromUtf16String(*wide);
+}
+
+void VariantCopy(Variant& target, const Variant& source) { target = source; }
+
+void VariantClear(Variant& value) { value.Reset(); }
+
+}  // namespace brisel
