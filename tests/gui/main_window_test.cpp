@@ -81,7 +81,9 @@ TEST_F(MainWindowTest, OpenWebVersionHandsTheServiceAddressToTheBrowser) {
   probe_->Click(MainWindow::k按钮1);
   const std::vector<std::string> opened = testing::WaitForOpenedAddresses(1);
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], std::string(ServiceBaseUrl().View()));
+  // Wine's shell writes the address in canonical form, with a slash for the empty path.
+  const std::string site(ServiceBaseUrl().View());
+  EXPECT_TRUE(opened[0] == site || opened[0] == site + "/") << opened[0];
   EXPECT_TRUE(window_->IsOpen());
   EXPECT_TRUE(probe_->Controls()[MainWindow::k按钮2].enabled);
 }

@@ -34,6 +34,19 @@ void DrainMessages() {
   }
 }
 
+BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+  return TRUE;
+}
+
+// The visible top-level windows of this thread.
+std::vector<HWND> ThreadWindows() {
+  std::vector<HWND> windows;
+  EnumThreadWindows(GetCurrentThreadId(), &CollectWindow, reinterpret_cast<LPARAM>(&windows));
+  std::erase_if(windows, [](HWND hwnd) { return !IsWindowVisible(hwnd); });
+  return windows;
+}
+
 class Win32Probe final : public WindowProbe {
  public:
   explicit Win32Probe(HWND hwnd) : hwnd_(hwnd) {}
@@ -80,13 +93,7 @@ class Win32Probe final : public WindowProbe {
   // The controls in the window's order, which is the order of their control identifiers.
   std::vector<HWND> Children() const {
     std::vector<HWND> children;
-    EnumChildWindows(
-        hwnd_,
-        [](HWND child, LPARAM list) -> BOOL {
-          reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&children));
+    EnumChildWindows(hwnd_, &CollectWindow, reinterpret_cast<LPARAM>(&children));
     std::sort(children.begin(), children.end(),
               [](HWND a, HWND b) { return GetDlgCtrlID(a) < GetDlgCtrlID(b); });
     return children;
@@ -94,25 +101,11 @@ class Win32Probe final : public WindowProbe {
   HWND hwnd_;
 };
 
-struct ThreadWindowSearch {
-  const std::u16string* title;
-  HWND found;
-};
-
 HWND FindThreadWindow(const std::u16string& title) {
-  ThreadWindowSearch search{&title, nullptr};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<ThreadWindowSearch*>(param);
-        if (IsWindowVisible(hwnd) && WindowText(hwnd) == *s->title) {
-          s->found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  for (HWND hwnd : ThreadWindows()) {
+    if (WindowText(hwnd) == title) return hwnd;
+  }
+  return nullptr;
 }
 
 std::function<void(const BoxSeen&)>& PendingAnswer() {
@@ -121,18 +114,10 @@ std::function<void(const BoxSeen&)>& PendingAnswer() {
 }
 
 HWND FindMessageBox() {
-  HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM param) -> BOOL {
-        if (IsWindowVisible(hwnd) && ClassName(hwnd) == L"#32770") {
-          *reinterpret_cast<HWND*>(param) = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
+  for (HWND hwnd : ThreadWindows()) {
+    if (ClassName(hwnd) == L"#32770") return hwnd;
+  }
+  return nullptr;
 }
 
 void CALLBACK AnswerTimer(HWND, UINT, UINT_PTR id, DWORD) {
@@ -144,21 +129,16 @@ void CALLBACK AnswerTimer(HWND, UINT, UINT_PTR id, DWORD) {
   // The box's text is the static control 0xFFFF; its icon, when it has one, a static with SS_ICON.
   HWND message = GetDlgItem(box, 0xFFFF);
   if (message != nullptr) seen.text = WindowText(message);
-  std::pair<BoxSeen*, HICON> context{&seen, LoadIconW(nullptr, MAKEINTRESOURCEW(32513))};  // IDI_ERROR
-  EnumChildWindows(
-      box,
-      [](HWND child, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<std::pair<BoxSeen*, HICON>*>(param);
-        if (ClassName(child) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-          const auto icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
-          if (icon != nullptr && IsWindowVisible(child)) {
-            s->first->anyIcon = true;
-            if (icon == s->second) s->first->errorIcon = true;
-          }
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&context));
+  const HICON errorIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32513));  // IDI_ERROR
+  std::vector<HWND> children;
+  EnumChildWindows(box, &CollectWindow, reinterpret_cast<LPARAM>(&children));
+  for (HWND child : children) {
+    if (ClassName(child) != L"Static" || (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) continue;
+    const auto icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+    if (icon == nullptr || !IsWindowVisible(child)) continue;
+    seen.anyIcon = true;
+    if (icon == errorIcon) seen.errorIcon = true;
+  }
   auto answer = std::move(PendingAnswer());
   PendingAnswer() = nullptr;
   if (answer) answer(seen);

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the program and starts its window: the Linux build, or with "windows" the Windows
+# build under Wine. Without a display it starts a virtual one (Xvfb) and says so.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+which_build="${1:-linux}"
+bash tools/setup.sh "$([ "$which_build" = windows ] && echo all || echo linux)"
+
+if [ -z "${DISPLAY:-}" ]; then
+  export DISPLAY=:77
+  Xvfb "$DISPLAY" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+  echo "No display: the window is shown on the virtual display $DISPLAY (Xvfb)."
+  sleep 1
+fi
+
+if [ "$which_build" = windows ]; then
+  cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake >/dev/null
+  cmake --build build/windows -j"$(nproc)" --target brisel
+  exec tools/wine-run.sh build/windows/app/brisel.exe
+else
+  cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake --build build/linux -j"$(nproc)" --target brisel
+  exec build/linux/app/brisel
+fi

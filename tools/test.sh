@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds both builds and runs every test: the Linux suites natively and again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the Windows suites under Wine with the
+# Chinese locale (ANSI code page 936). Window tests draw on a virtual display (Xvfb).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh all || exit 1
+
+export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-brisel}"
+display=99
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill $xvfb_pid 2>/dev/null; wineserver -k 2>/dev/null' EXIT
+export DISPLAY=":$display"
+
+# A new Wine prefix takes a while to set up; do it once before any suite is timed.
+LC_ALL=zh_CN.UTF-8 WINEDEBUG=-all wineboot -i >/dev/null 2>&1 || true
+
+passed=0
+failed=0
+status=0
+for build in linux linux-asan windows; do
+  echo "=== $build: build"
+  if ! bash tools/build.sh "$build"; then
+    echo "=== $build: build failed"
+    status=1
+    continue
+  fi
+  echo "=== $build: tests"
+  log="build/$build/ctest.log"
+  ctest --test-dir "build/$build" --output-on-failure -j2 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+  summary=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  if [[ "$summary" =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+    failed=$((failed + BASH_REMATCH[1]))
+    passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+  else
+    status=1
+  fi
+done
+
+echo "Total: $passed passed, $failed failed"
+exit $status
