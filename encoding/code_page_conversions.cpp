@@ -1,6 +1,9 @@
 #include "encoding/code_page_conversions.h"
 
+#include <string>
+
 #include "platform/code_page.h"
+#include "values/text_operations.h"
 
 namespace brisel {
 
@@ -11,42 +14,43 @@ char16_t* Units(ByteSet& set) { return reinterpret_cast<char16_t*>(set.MutableDa
 
 ByteSet AnsiToUtf16(const Text& text, bool dropTerminator) {
   if (text.IsEmpty()) return {};
-  const int n = platform::MultiByteToWideChar(platform::CP_GBK, 0, text.Data(), -1, nullptr, 0);
-  if (n <= 0) return {};
-  ByteSet units = ByteSet::Zeroed(2 * static_cast<std::size_t>(n));
-  platform::MultiByteToWideChar(platform::CP_GBK, 0, text.Data(), -1, Units(units), n);
-  if (dropTerminator) return ByteSet(units.Data(), static_cast<std::size_t>(units.Length()) - 2);
+  // Length -1: the terminating zero is converted and counted too.
+  const int n = platform::MultiByteToWideChar(platform::CP_GBK, 0, TextData(text), -1, nullptr, 0);
+  ByteSet units = BlankByteSet(2 * n);
+  if (units.IsEmpty()) return {};
+  platform::MultiByteToWideChar(platform::CP_GBK, 0, TextData(text), -1, Units(units), n);
+  if (dropTerminator) return ByteSetLeft(units, units.Length() - 2);
   return units;
 }
 
 Text Utf16ToAnsi(const ByteSet& bytes) {
-  const int n = bytes.Length() / 2;
+  const int n = bytes.Length() / 2;  // an odd last byte is no unit
   if (n == 0) return {};
-  const int m = platform::WideCharToMultiByte(platform::CP_GBK, platform::WC_COMPOSITECHECK, Units(bytes), n,
-                                              nullptr, 0, nullptr, nullptr);
+  const int m = platform::WideCharToMultiByte(platform::CP_GBK, platform::WC_COMPOSITECHECK, Units(bytes), n, nullptr,
+                                              0, nullptr, nullptr);
   if (m <= 0) return {};
   std::string buffer(static_cast<std::size_t>(m), '\0');
   platform::WideCharToMultiByte(platform::CP_GBK, platform::WC_COMPOSITECHECK, Units(bytes), n, buffer.data(), m,
                                 nullptr, nullptr);
-  return Text(std::string_view(buffer));  // up to the first zero byte
+  // Read as a text: up to the first zero, which is where a zero unit in the input went.
+  return Text(std::string_view(buffer));
 }
 
 Text Utf8ToAnsi(const ByteSet& bytes) {
   if (bytes.IsEmpty()) return {};
-  const char* utf8 = reinterpret_cast<const char*>(bytes.Data());
+  // The length is given, so zero bytes inside convert like any other byte.
+  const char* utf8 = reinterpret_cast<const char*>(ByteSetData(bytes));
   const int n = platform::MultiByteToWideChar(platform::CP_UTF8, 0, utf8, bytes.Length(), nullptr, 0);
   if (n <= 0) return {};
-  std::u16string wide(static_cast<std::size_t>(n) + 1, u'\0');
+  std::u16string wide(static_cast<std::size_t>(n) + 1, u'\0');  // the last unit stays zero
   platform::MultiByteToWideChar(platform::CP_UTF8, 0, utf8, bytes.Length(), wide.data(), n);
   const int m = platform::WideCharToMultiByte(platform::CP_GBK, 0, wide.data(), n + 1, nullptr, 0, nullptr, nullptr);
   if (m <= 0) return {};
   std::string buffer(static_cast<std::size_t>(m), ' ');
   platform::WideCharToMultiByte(platform::CP_GBK, 0, wide.data(), n + 1, buffer.data(), m, nullptr, nullptr);
-  return Text(std::string_view(buffer));
+  return Text(std::string_view(buffer));  // up to the first zero: the end, or a zero from the input
 }
 
-const char16_t* WideStringData(const ByteSet& utf16) {
-  return utf16.IsEmpty() ? u"" : Units(utf16);
-}
+const char16_t* WideStringData(const ByteSet& utf16) { return utf16.IsEmpty() ? u"" : Units(utf16); }
 
 }  // namespace brisel

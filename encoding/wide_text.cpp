@@ -1,13 +1,16 @@
 #include "encoding/wide_text.h"
 
+#include <cstring>
+
 #include "encoding/code_page_conversions.h"
 
 namespace brisel {
 
 std::u16string ToUtf16String(const Text& text) {
   const ByteSet units = AnsiToUtf16(text, true);
-  return std::u16string(reinterpret_cast<const char16_t*>(units.View().data()),
-                        static_cast<std::size_t>(units.Length()) / 2);
+  std::u16string wide(static_cast<std::size_t>(units.Length()) / 2, u'\0');
+  if (!wide.empty()) std::memcpy(wide.data(), units.Data(), wide.size() * sizeof(char16_t));
+  return wide;
 }
 
 Text FromUtf16String(const std::u16string& text) {

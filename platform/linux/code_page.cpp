@@ -52,22 +52,23 @@ class CodePage936 {
 
   // The unit of a lead byte and a valid second byte.
   [[nodiscard]] char16_t Wide(unsigned lead, unsigned trail) const { return toWide_[DoubleByteCode(lead, trail)]; }
-  // The code (one byte below 0x100) that reads as the unit, or -1.
-  [[nodiscard]] int Code(char16_t unit) const { return unit < 0x80 ? unit : toCode_[unit]; }
+  // Whether a code reads as the unit, or is written for it as its best fit; and that code
+  // (a single byte is below 0x100).
+  [[nodiscard]] bool HasCode(char16_t unit) const { return toCode_[unit] != kNoCode; }
+  [[nodiscard]] unsigned Code(char16_t unit) const { return toCode_[unit]; }
 
  private:
   static constexpr uint16_t kNoCode = 0xFFFF;  // no code reads as this unit
   static constexpr char16_t kNoUnit = 0;       // no code reads as U+0000 but 0x00 itself
 
-  CodePage936() : toWide_(65536, kNoUnit), toCodeStore_(65536, kNoCode) {
+  CodePage936() : toWide_(65536, kNoUnit), toCode_(65536, kNoCode) {
     AssignUserDefinedAreas();
     AssignFromIconv();
     AssignLeftOverCodes();
     Invert();
     for (const BestFit& fit : kBestFit) {
-      if (toCodeStore_[fit.unit] == kNoCode) toCodeStore_[fit.unit] = fit.code;
+      if (toCode_[fit.unit] == kNoCode) toCode_[fit.unit] = fit.code;
     }
-    toCode_ = toCodeStore_.data();
   }
 
   template <class F>
@@ -125,21 +126,17 @@ class CodePage936 {
   }
 
   void Invert() {
-    for (unsigned b = 0; b < 0x80; ++b) toCodeStore_[b] = static_cast<uint16_t>(b);
-    toCodeStore_[0x20AC] = 0x80;
-    toCodeStore_[0xF8F5] = 0xFF;
+    for (unsigned b = 0; b < 0x80; ++b) toCode_[b] = static_cast<uint16_t>(b);
+    toCode_[0x20AC] = 0x80;
+    toCode_[0xF8F5] = 0xFF;
     ForEachCode([&](unsigned lead, unsigned trail) {
       const char16_t unit = toWide_[DoubleByteCode(lead, trail)];
-      if (toCodeStore_[unit] == kNoCode) toCodeStore_[unit] = static_cast<uint16_t>(DoubleByteCode(lead, trail));
+      if (toCode_[unit] == kNoCode) toCode_[unit] = static_cast<uint16_t>(DoubleByteCode(lead, trail));
     });
   }
 
   std::vector<char16_t> toWide_;
-  std::vector<uint16_t> toCodeStore_;
-  const uint16_t* toCode_ = nullptr;
-
- public:
-  [[nodiscard]] bool HasCode(char16_t unit) const { return unit < 0x80 || toCode_[unit] != kNoCode; }
+  std::vector<uint16_t> toCode_;
 };
 
 // Writes units or bytes into the caller's buffer, or only counts them when there is none.
@@ -314,7 +311,7 @@ int WideCharToMultiByte(uint32_t codePage, uint32_t flags, const char16_t* src, 
       }
     }
     if (cp.HasCode(unit)) {
-      PutCode(static_cast<unsigned>(cp.Code(unit)), out);
+      PutCode(cp.Code(unit), out);
     } else {
       out.Put(fallback);
       used = true;
