@@ -31,11 +31,13 @@ class ScriptControl final : public Component {
   }
 
  private:
+  // Each language that is taken starts a fresh engine; a name without an engine is refused
+  // and changes nothing.
   bool SetLanguage(const Value& value) {
     const std::optional<std::u16string> name = ValueToString(value);
     if (!name || !IsJavaScriptName(*name)) return false;
     language_ = u"JScript";  // the name the engine reports for either spelling
-    if (!heap_) heap_ = NewEngine();
+    heap_ = NewEngine();
     return true;
   }
 

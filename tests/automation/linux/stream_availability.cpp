@@ -1,0 +1,7 @@
+#include "tests/automation/com_test.h"
+
+namespace brisel {
+
+bool StreamMembersCallable() { return true; }
+
+}  // namespace brisel
