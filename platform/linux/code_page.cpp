@@ -39,7 +39,6 @@ struct Composition {
 constexpr char16_t kReplacement = 0xFFFD;  // for malformed UTF-8
 constexpr char kDefaultChar = '?';
 
-bool IsLeadByte(unsigned b) { return b >= 0x81 && b <= 0xFE; }
 bool IsTrailByte(unsigned b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE); }
 unsigned DoubleByteCode(unsigned lead, unsigned trail) { return lead << 8 | trail; }
 
@@ -139,21 +138,30 @@ class CodePage936 {
   std::vector<uint16_t> toCode_;
 };
 
-// Writes units or bytes into the caller's buffer, or only counts them when there is none.
-// Running out of room is a failure, as on Windows: the call then gives 0.
+// Where converted units or bytes go: counted only, when the caller asks for the size, or
+// written into the caller's buffer. Running out of room is a failure, as on Windows: the call
+// then gives 0.
 template <class Unit>
-class Sink {
+class Counter {
  public:
-  Sink(Unit* dst, int capacity) : dst_(capacity == 0 ? nullptr : dst), capacity_(capacity) {}
+  void Put(Unit) { ++count_; }
+  [[nodiscard]] bool Full() const { return false; }
+  [[nodiscard]] int Result() const { return count_; }
+
+ private:
+  int count_ = 0;
+};
+
+template <class Unit>
+class Writer {
+ public:
+  Writer(Unit* dst, int capacity) : dst_(dst), capacity_(capacity) {}
   void Put(Unit u) {
-    if (dst_ != nullptr) {
-      if (count_ >= capacity_) {
-        overflow_ = true;
-        return;
-      }
-      dst_[count_] = u;
+    if (count_ == capacity_) {
+      overflow_ = true;
+      return;
     }
-    ++count_;
+    dst_[count_++] = u;
   }
   [[nodiscard]] bool Full() const { return overflow_; }
   [[nodiscard]] int Result() const { return overflow_ ? 0 : count_; }
@@ -165,7 +173,22 @@ class Sink {
   bool overflow_ = false;
 };
 
-void DecodeCodePage936(const unsigned char* s, std::size_t n, Sink<char16_t>& out) {
+// Runs a conversion into a counter or into the caller's buffer (dstCount 0 asks for the size).
+template <class Unit, class Convert>
+int ConvertInto(Unit* dst, int dstCount, Convert&& convert) {
+  if (dstCount == 0) {
+    Counter<Unit> counter;
+    convert(counter);
+    return counter.Result();
+  }
+  if (dst == nullptr) return 0;
+  Writer<Unit> writer(dst, dstCount);
+  convert(writer);
+  return writer.Result();
+}
+
+template <class Out>
+void DecodeCodePage936(const unsigned char* s, std::size_t n, Out& out) {
   const CodePage936& cp = CodePage936::Get();
   std::size_t i = 0;
   while (i < n && !out.Full()) {
@@ -190,7 +213,8 @@ void DecodeCodePage936(const unsigned char* s, std::size_t n, Sink<char16_t>& ou
   }
 }
 
-void PutCodePoint(char32_t cp, Sink<char16_t>& out) {
+template <class Out>
+void PutCodePoint(char32_t cp, Out& out) {
   if (cp >= 0x10000) {
     cp -= 0x10000;
     out.Put(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -204,7 +228,8 @@ void PutCodePoint(char32_t cp, Sink<char16_t>& out) {
 // sequence that the end of the input cuts short is one U+FFFD for all the rest; a second byte
 // outside its lead byte's range (overlong forms, surrogates, beyond U+10FFFF) makes one U+FFFD
 // of the two; otherwise a sequence broken off makes one U+FFFD of the bytes before the break.
-void DecodeUtf8(const unsigned char* s, std::size_t n, Sink<char16_t>& out) {
+template <class Out>
+void DecodeUtf8(const unsigned char* s, std::size_t n, Out& out) {
   std::size_t i = 0;
   while (i < n && !out.Full()) {
     const unsigned b = s[i];
@@ -263,7 +288,8 @@ const Composition* FindComposition(char16_t base, char16_t mark) {
 
 bool MayCombine(char16_t mark) { return (mark >= 0x0300 && mark <= 0x036F) || mark == 0x3099 || mark == 0x309A; }
 
-void PutCode(unsigned code, Sink<char>& out) {
+template <class Out>
+void PutCode(unsigned code, Out& out) {
   if (code > 0xFF) out.Put(static_cast<char>(code >> 8));
   out.Put(static_cast<char>(code & 0xFF));
 }
@@ -273,17 +299,16 @@ void PutCode(unsigned code, Sink<char>& out) {
 int MultiByteToWideChar(uint32_t codePage, uint32_t /*flags: the program passes 0*/, const char* src,
                         int srcLength, char16_t* dst, int dstCount) {
   if (src == nullptr || srcLength == 0 || dstCount < 0) return 0;
+  if (codePage != CP_UTF8 && codePage != CP_GBK) return 0;
   const std::size_t n = srcLength < 0 ? std::strlen(src) + 1 : static_cast<std::size_t>(srcLength);
   const auto* bytes = reinterpret_cast<const unsigned char*>(src);
-  Sink<char16_t> out(dst, dstCount);
-  if (codePage == CP_UTF8) {
-    DecodeUtf8(bytes, n, out);
-  } else if (codePage == CP_GBK) {
-    DecodeCodePage936(bytes, n, out);
-  } else {
-    return 0;
-  }
-  return out.Result();
+  return ConvertInto(dst, dstCount, [&](auto& out) {
+    if (codePage == CP_UTF8) {
+      DecodeUtf8(bytes, n, out);
+    } else {
+      DecodeCodePage936(bytes, n, out);
+    }
+  });
 }
 
 int WideCharToMultiByte(uint32_t codePage, uint32_t flags, const char16_t* src, int srcLength, char* dst,
@@ -299,26 +324,27 @@ int WideCharToMultiByte(uint32_t codePage, uint32_t flags, const char16_t* src, 
   const CodePage936& cp = CodePage936::Get();
   const bool compose = (flags & WC_COMPOSITECHECK) != 0;
   const char fallback = defaultChar != nullptr ? *defaultChar : kDefaultChar;
-  Sink<char> out(dst, dstCount);
   bool used = false;
-  for (std::size_t i = 0; i < n && !out.Full(); ++i) {
-    const char16_t unit = src[i];
-    if (compose && i + 1 < n && MayCombine(src[i + 1])) {
-      if (const Composition* c = FindComposition(unit, src[i + 1])) {
-        PutCode(c->code, out);
-        ++i;
-        continue;
+  const int result = ConvertInto(dst, dstCount, [&](auto& out) {
+    for (std::size_t i = 0; i < n && !out.Full(); ++i) {
+      const char16_t unit = src[i];
+      if (compose && i + 1 < n && MayCombine(src[i + 1])) {
+        if (const Composition* c = FindComposition(unit, src[i + 1])) {
+          PutCode(c->code, out);
+          ++i;
+          continue;
+        }
+      }
+      if (cp.HasCode(unit)) {
+        PutCode(cp.Code(unit), out);
+      } else {
+        out.Put(fallback);
+        used = true;
       }
     }
-    if (cp.HasCode(unit)) {
-      PutCode(cp.Code(unit), out);
-    } else {
-      out.Put(fallback);
-      used = true;
-    }
-  }
+  });
   if (usedDefaultChar != nullptr) *usedDefaultChar = used ? 1 : 0;
-  return out.Result();
+  return result;
 }
 
 }  // namespace brisel::platform

@@ -237,7 +237,7 @@ void Write(std::ostream& out, const std::vector<Probe>& probes) {
     // The longer of the two kinds of run that start here.
     uint32_t best = 1;
     char mark = 0;
-    for (const auto [step, runMark] : {std::pair<uint32_t, char>{1, '+'}, {0, '*'}}) {
+    for (const auto& [step, runMark] : {std::pair<uint32_t, char>{1, '+'}, {0, '*'}}) {
       uint32_t n = 1;
       while (i + n < probes.size() && Continues(first, probes[i + n], n, step)) ++n;
       if (n > best) {

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "encoding/wide_text.h"
 #include "tests/support/bytes.h"
+#include "tests/support/window_probe.h"
 #include "values/text_operations.h"
 
 namespace brisel {
@@ -194,6 +197,24 @@ TEST(TextConversions, ReadByteSetDataAsText) {
   EXPECT_EQ(ReadByteSetData(BytesFromHex("D6 D0"), kText), TextFromHex("D6 D0"));
   EXPECT_EQ(ReadByteSetData(ByteSet(), kText), "");
   EXPECT_EQ(ReadByteSetData(BytesFromHex("00 61"), kText), "");
+}
+
+// A type code outside 1..10 is the fatal run-time error: the box, then exit code -1. Each case
+// runs in a child process that answers its own box and checks what it showed.
+TEST(TextConversions, ReadByteSetDataWithAnInvalidTypeCodeIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int32_t typeCode : {0, 11, -1}) {
+    EXPECT_EXIT(
+        {
+          const std::u16string want = ToUtf16String("运行时出错!\n错误信息：“欲取出数据的类型”参数值无效");
+          testing::AnswerNextMessageBox([want](const testing::BoxSeen& box) {
+            if (box.caption != ToUtf16String("错误") || box.text != want || !box.errorIcon) std::_Exit(3);
+          });
+          (void)ReadByteSetData(BytesFromHex("61"), typeCode);
+        },
+        ::testing::ExitedWithCode(testing::FatalExitCode()), "")
+        << "type code " << typeCode;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
