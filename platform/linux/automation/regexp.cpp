@@ -169,11 +169,11 @@ class RegExp final : public Component {
 
   std::optional<std::vector<MatchData>> Run(const std::u16string& subject, bool all) {
     if (!heap_) {
-      heap_ = std::make_shared<ScriptHeap>();
-      duk_context* context = heap_->Context();
-      StackGuard guard(context);
-      if (duk_peval_string(context, kMatcherSource) != 0) return std::nullopt;
-      matcher_ = heap_->Keep(-1);
+      auto heap = std::make_shared<ScriptHeap>();
+      StackGuard guard(heap->Context());
+      if (duk_peval_string(heap->Context(), kMatcherSource) != 0) return std::nullopt;
+      matcher_ = heap->Keep(-1);
+      heap_ = std::move(heap);
     }
     duk_context* context = heap_->Context();
     StackGuard guard(context);
