@@ -107,6 +107,23 @@ void FindTextReverseRfind(benchmark::State& state) {
   Measure(state, in.bytes.size());
 }
 
+// A repetitive text and needle, the worst case for checking candidates in place: every offset
+// is an occurrence and the reverse search visits them all. No reference does that job in
+// linear time; the fitted complexity that Google Benchmark prints is the check (O(N)).
+void FindTextReverseRepetitive(benchmark::State& state) {
+  const std::size_t size = static_cast<std::size_t>(state.range(0));
+  const Text text(std::string(size, 'a'));
+  const Text needle(std::string(1000, 'a'));
+  for (auto _ : state) benchmark::DoNotOptimize(FindTextReverse(text, needle));
+  Measure(state, size);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(FindTextReverseRepetitive)
+    ->RangeMultiplier(4)
+    ->Range(1 << 20, 64 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
 // --- replacing, splitting, trimming, upper-casing ----------------------------------------------
 
 void ReplaceSubtextOurs(benchmark::State& state) {

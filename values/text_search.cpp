@@ -50,6 +50,10 @@ std::size_t SubtextFinder::NextByAnchor(std::size_t from) {
   std::size_t pos = from;
   const std::size_t lastStart = hayLength_ - needleLength_;
   while (pos <= lastStart) {
+    if (checkCost_ > kCheckCostFactor * reach_ + kCheckCostAllowance) {
+      StartAutomaton();
+      return NextByAutomaton(pos);
+    }
     const void* hit = std::memchr(hay_ + pos + anchorOffset_, anchorByte_, lastStart - pos + 1);
     if (hit == nullptr) {
       reach_ = hayLength_;
@@ -60,10 +64,6 @@ std::size_t SubtextFinder::NextByAnchor(std::size_t from) {
     checkCost_ += needleLength_;
     if (MatchesAt(p)) return p;
     pos = p + 1;
-    if (checkCost_ > kCheckCostFactor * reach_ + kCheckCostAllowance) {
-      StartAutomaton();
-      return NextByAutomaton(pos);
-    }
   }
   return kNotFound;
 }
