@@ -43,6 +43,16 @@ class QtWindow final : public TopLevelWindow {
     }
     window_ = window;
     window->show();
+    // As on Windows, the layout's size is the outer frame: the client area is what the frame
+    // leaves of it, once the window system has said how thick the frame is.
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const int frameWidth = frame.width() - client.width();
+    const int frameHeight = frame.height() - client.height();
+    if (frameWidth > 0 || frameHeight > 0) {
+      window->setFixedSize(layout.width - frameWidth, layout.height - frameHeight);
+      window->move(layout.left, layout.top);
+    }
   }
   ~QtWindow() override { delete window_.data(); }
 
