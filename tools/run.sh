@@ -8,7 +8,7 @@ bash tools/setup.sh "$([ "$which_build" = windows ] && echo all || echo linux)"
 
 if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=:77
-  Xvfb "$DISPLAY" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -noreset >/dev/null 2>&1 &
   echo "No display: the window is shown on the virtual display $DISPLAY (Xvfb)."
   sleep 1
 fi

@@ -9,7 +9,8 @@ bash tools/setup.sh all || exit 1
 export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-brisel}"
 display=99
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# -noreset: the server must not reset (and refuse connections) whenever its last client leaves.
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null; wineserver -k 2>/dev/null' EXIT
 export DISPLAY=":$display"
