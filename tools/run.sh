@@ -7,10 +7,12 @@ which_build="${1:-linux}"
 bash tools/setup.sh "$([ "$which_build" = windows ] && echo all || echo linux)"
 
 if [ -z "${DISPLAY:-}" ]; then
-  export DISPLAY=:77
+  display=77
+  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+  export DISPLAY=":$display"
   Xvfb "$DISPLAY" -screen 0 1280x1024x24 -noreset >/dev/null 2>&1 &
+  for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
   echo "No display: the window is shown on the virtual display $DISPLAY (Xvfb)."
-  sleep 1
 fi
 
 if [ "$which_build" = windows ]; then
