@@ -61,7 +61,9 @@ Text MergeCookies(Text& cookies, Text& newCookies) {
 
   Text output;
   for (const Text& pair : merged) {
-    if (!EndsWith(pair, "=deleted")) output = ConcatTexts(output, pair, kPairSeparator);
+    if (EndsWith(pair, "=deleted")) continue;
+    output.Append(pair.View());
+    output.Append(kPairSeparator);
   }
   output = TextLeft(output, TextLength(output) - 2);
   output = JoinDistinct(output, kPairSeparator);
@@ -87,7 +89,8 @@ Text JoinDistinct(const Text& text, const Text& delimiter) {
   for (const Text& piece : SplitText(text, delimiter)) {
     if (IndexOfText(kept, piece) != -1) continue;
     kept.Add(piece);
-    joined = ConcatTexts(joined, piece, delimiter);
+    joined.Append(piece.View());
+    joined.Append(delimiter.View());
   }
   return TextLeft(joined, TextLength(joined) - TextLength(delimiter));
 }

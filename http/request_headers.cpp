@@ -63,7 +63,9 @@ Text NormaliseHeaderNames(const Text& headerBlock) {
     if (colon == -1) continue;
     const Text name = CapitaliseName(TextMid(line, 1, colon - 1));
     // The new name is never longer than the old one: the rest of the line keeps its bytes.
-    output = ConcatTexts(output, name, TextRight(line, TextLength(line) - TextLength(name)), "\r\n");
+    output.Append(name.View());
+    output.Append(TextRight(line, TextLength(line) - TextLength(name)).View());
+    output.Append("\r\n");
   }
   return TextLeft(output, TextLength(output) - 2);
 }
