@@ -6,9 +6,9 @@
 
 namespace brisel::platform {
 
-inline constexpr uint32_t CP_GBK = 936;
-inline constexpr uint32_t CP_UTF8 = 65001;
-inline constexpr uint32_t WC_COMPOSITECHECK = 0x00000200;
+inline constexpr uint32_t kCodePage936 = 936;         // CP_GBK of Windows: GBK
+inline constexpr uint32_t kCodePageUtf8 = 65001;     // CP_UTF8
+inline constexpr uint32_t kCompositeCheck = 0x0200;  // WC_COMPOSITECHECK
 
 // As Win32: srcLength -1 means zero-terminated (the terminator is converted and counted);
 // dstCount 0 asks for the needed count. Returns the count of units written or needed, 0 on failure.

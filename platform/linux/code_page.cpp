@@ -299,11 +299,11 @@ void PutCode(unsigned code, Out& out) {
 int MultiByteToWideChar(uint32_t codePage, uint32_t /*flags: the program passes 0*/, const char* src,
                         int srcLength, char16_t* dst, int dstCount) {
   if (src == nullptr || srcLength == 0 || dstCount < 0) return 0;
-  if (codePage != CP_UTF8 && codePage != CP_GBK) return 0;
+  if (codePage != kCodePageUtf8 && codePage != kCodePage936) return 0;
   const std::size_t n = srcLength < 0 ? std::strlen(src) + 1 : static_cast<std::size_t>(srcLength);
   const auto* bytes = reinterpret_cast<const unsigned char*>(src);
   return ConvertInto(dst, dstCount, [&](auto& out) {
-    if (codePage == CP_UTF8) {
+    if (codePage == kCodePageUtf8) {
       DecodeUtf8(bytes, n, out);
     } else {
       DecodeCodePage936(bytes, n, out);
@@ -313,7 +313,7 @@ int MultiByteToWideChar(uint32_t codePage, uint32_t /*flags: the program passes 
 
 int WideCharToMultiByte(uint32_t codePage, uint32_t flags, const char16_t* src, int srcLength, char* dst,
                         int dstCount, const char* defaultChar, int* usedDefaultChar) {
-  if (codePage != CP_GBK || src == nullptr || srcLength == 0 || dstCount < 0) return 0;
+  if (codePage != kCodePage936 || src == nullptr || srcLength == 0 || dstCount < 0) return 0;
   std::size_t n = 0;
   if (srcLength < 0) {
     while (src[n] != 0) ++n;
@@ -322,7 +322,7 @@ int WideCharToMultiByte(uint32_t codePage, uint32_t flags, const char16_t* src, 
     n = static_cast<std::size_t>(srcLength);
   }
   const CodePage936& cp = CodePage936::Get();
-  const bool compose = (flags & WC_COMPOSITECHECK) != 0;
+  const bool compose = (flags & kCompositeCheck) != 0;
   const char fallback = defaultChar != nullptr ? *defaultChar : kDefaultChar;
   bool used = false;
   const int result = ConvertInto(dst, dstCount, [&](auto& out) {

@@ -21,14 +21,14 @@ using namespace brisel::code_page_table;
 
 std::string Narrow(uint32_t flags, const std::u16string& units) {
   char out[16] = {};
-  const int n = platform::WideCharToMultiByte(platform::CP_GBK, flags, units.data(), static_cast<int>(units.size()),
+  const int n = platform::WideCharToMultiByte(platform::kCodePage936, flags, units.data(), static_cast<int>(units.size()),
                                               out, sizeof out, nullptr, nullptr);
   return std::string(out, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
 std::u16string Wide(const std::string& bytes) {
   char16_t out[16] = {};
-  const int n = platform::MultiByteToWideChar(platform::CP_GBK, 0, bytes.data(), static_cast<int>(bytes.size()), out,
+  const int n = platform::MultiByteToWideChar(platform::kCodePage936, 0, bytes.data(), static_cast<int>(bytes.size()), out,
                                               16);
   return std::u16string(out, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
@@ -64,8 +64,8 @@ void WriteStandInData(std::ostream& out) {
   for (const auto& [baseUnit, markUnit] : pairs) {
     const std::u16string base(1, static_cast<char16_t>(baseUnit));
     const std::u16string mark(1, static_cast<char16_t>(markUnit));
-    const std::string together = Narrow(platform::WC_COMPOSITECHECK, base + mark);
-    if (together == Narrow(platform::WC_COMPOSITECHECK, base) + Narrow(platform::WC_COMPOSITECHECK, mark)) continue;
+    const std::string together = Narrow(platform::kCompositeCheck, base + mark);
+    if (together == Narrow(platform::kCompositeCheck, base) + Narrow(platform::kCompositeCheck, mark)) continue;
     char line[64];
     std::snprintf(line, sizeof line, "    {0x%04X, 0x%04X, %s},\n", static_cast<unsigned>(baseUnit),
                   static_cast<unsigned>(markUnit), Code(together).c_str());

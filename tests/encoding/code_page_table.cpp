@@ -94,12 +94,12 @@ Numbers ToWide(uint32_t codePage, const std::string& bytes, bool terminated) {
 
 Numbers ToNarrow(uint32_t flags, const std::u16string& units) {
   const int length = static_cast<int>(units.size());
-  const int m = platform::WideCharToMultiByte(platform::CP_GBK, flags, units.data(), length, nullptr, 0, nullptr,
+  const int m = platform::WideCharToMultiByte(platform::kCodePage936, flags, units.data(), length, nullptr, 0, nullptr,
                                               nullptr);
   if (m <= 0) return {};
   std::string bytes(static_cast<std::size_t>(m), '\0');
   const int written =
-      platform::WideCharToMultiByte(platform::CP_GBK, flags, units.data(), length, bytes.data(), m, nullptr, nullptr);
+      platform::WideCharToMultiByte(platform::kCodePage936, flags, units.data(), length, bytes.data(), m, nullptr, nullptr);
   Numbers numbers = FromBytes(bytes.data(), written);
   if (written != m) numbers.push_back(0xFFFFFFFF);
   return numbers;
@@ -213,15 +213,15 @@ std::vector<Probe> AllInputs() {
 std::vector<uint32_t> Run(Kind kind, const std::vector<uint32_t>& input) {
   switch (kind) {
     case Kind::AnsiCounted:
-      return ToWide(platform::CP_GBK, Bytes(input), false);
+      return ToWide(platform::kCodePage936, Bytes(input), false);
     case Kind::AnsiTerminated:
-      return ToWide(platform::CP_GBK, Bytes(input), true);
+      return ToWide(platform::kCodePage936, Bytes(input), true);
     case Kind::WideComposite:
-      return ToNarrow(platform::WC_COMPOSITECHECK, Units(input));
+      return ToNarrow(platform::kCompositeCheck, Units(input));
     case Kind::WidePlain:
       return ToNarrow(0, Units(input));
     case Kind::Utf8:
-      return ToWide(platform::CP_UTF8, Bytes(input), false);
+      return ToWide(platform::kCodePageUtf8, Bytes(input), false);
     case Kind::Utf8ToAnsiText: {
       const std::string bytes = Bytes(input);
       const Text text = Utf8ToAnsi(ByteSet(bytes.data(), bytes.size()));

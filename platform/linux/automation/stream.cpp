@@ -123,10 +123,10 @@ std::u16string DecodeWithIconv(const char* encoding, const uint8_t* bytes, std::
 std::u16string DecodeGbk(const uint8_t* bytes, std::size_t count) {
   if (count == 0) return {};
   const char* source = reinterpret_cast<const char*>(bytes);
-  const int n = MultiByteToWideChar(CP_GBK, 0, source, static_cast<int>(count), nullptr, 0);
+  const int n = MultiByteToWideChar(kCodePage936, 0, source, static_cast<int>(count), nullptr, 0);
   if (n <= 0) return {};
   std::u16string out(static_cast<std::size_t>(n), u'\0');
-  MultiByteToWideChar(CP_GBK, 0, source, static_cast<int>(count), out.data(), n);
+  MultiByteToWideChar(kCodePage936, 0, source, static_cast<int>(count), out.data(), n);
   return out;
 }
 
