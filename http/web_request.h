@@ -51,7 +51,7 @@ struct WebRequestOptions {
   // The method number (RequestMethod).
   int32_t method = kMethodGet;
   // Request body as text, sent byte for byte without a terminator; used when bodyBytes is empty.
-  Text bodyText;
+  Text bodyText{};
   // In and out: the cookie list to send ('a=1; b=2') or a whole "Cookie: ..." line. Null or
   // empty: no cookies are sent and WinHTTP's own cookie handling is off for the call. When the
   // lists are merged (mergeCookies), receives the merged list.
@@ -60,21 +60,21 @@ struct WebRequestOptions {
   // merged it receives the merged list instead.
   Text* newCookies = nullptr;
   // The caller's request header lines, separated by CR LF, the last without CR LF.
-  Text extraHeaders;
+  Text extraHeaders{};
   // Out: the raw response header block (status line and header lines each ended by CR LF, then
   // the empty line). After redirects, the last response's block.
   Text* responseHeaders = nullptr;
   // True: redirects are not followed; the redirect response itself is returned.
   bool noRedirect = false;
   // Basic credentials at the server; set only when both are given.
-  Text userName;
-  Text password;
+  Text userName{};
+  Text password{};
   // Proxy 'host:port'; empty: no proxy. Used for http URLs ("http=host:port") and for https
   // URLs as given.
-  Text proxyAddress;
+  Text proxyAddress{};
   // Basic credentials at the proxy; set only when both are given.
-  Text proxyUserName;
-  Text proxyPassword;
+  Text proxyUserName{};
+  Text proxyPassword{};
   // Time-out of each stage (resolve, connect, send, receive) in seconds; 0 or less: 30 seconds.
   int32_t timeoutSeconds = 0;
   // Out: the value of the response's (last) Location header line.
@@ -88,7 +88,7 @@ struct WebRequestOptions {
   // Add the default request headers that extraHeaders lacks.
   bool completeHeaders = true;
   // Request body as bytes; when not empty it is sent instead of bodyText.
-  ByteSet bodyBytes;
+  ByteSet bodyBytes{};
   // Rewrite request header names with capitalised words.
   bool normaliseNames = true;
 };
