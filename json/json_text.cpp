@@ -1,0 +1,192 @@
+#include "json/json_text.h"
+
+#include <vector>
+
+namespace brisel {
+
+namespace {
+
+bool IsWhiteSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsHexDigit(char16_t c) {
+  return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// One pass over the text with an explicit stack of open containers. `out` (may be null)
+// receives the script literal.
+class Checker {
+ public:
+  Checker(std::u16string_view text, std::string* out) : s_(text), out_(out) {}
+
+  bool Run() {
+    if (out_ != nullptr) {
+      out_->clear();
+      out_->reserve(s_.size() + 2);
+      out_->push_back('(');
+    }
+    // After a value: close containers or take the next member / element.
+    SkipWhiteSpace();
+    if (!Value()) return false;
+    for (;;) {
+      SkipWhiteSpace();
+      if (open_.empty()) break;
+      if (pos_ == s_.size()) return false;
+      const char16_t c = s_[pos_];
+      const bool inObject = open_.back() == '{';
+      if (c == (inObject ? u'}' : u']')) {
+        Copy(1);
+        open_.pop_back();
+        continue;
+      }
+      if (c != u',') return false;
+      Copy(1);
+      SkipWhiteSpace();
+      if (inObject && !Key()) return false;
+      if (!Value()) return false;
+    }
+    if (pos_ != s_.size()) return false;
+    if (out_ != nullptr) out_->push_back(')');
+    return true;
+  }
+
+ private:
+  void SkipWhiteSpace() {
+    const std::size_t start = pos_;
+    while (pos_ < s_.size() && IsWhiteSpace(s_[pos_])) ++pos_;
+    if (out_ != nullptr && pos_ > start) out_->push_back(' ');
+  }
+
+  // Copies n ASCII characters from the current position.
+  void Copy(std::size_t n) {
+    if (out_ != nullptr) {
+      for (std::size_t k = 0; k < n; ++k) out_->push_back(static_cast<char>(s_[pos_ + k]));
+    }
+    pos_ += n;
+  }
+
+  // A string, then white space and a colon.
+  bool Key() {
+    if (pos_ == s_.size() || s_[pos_] != u'"' || !String()) return false;
+    SkipWhiteSpace();
+    if (pos_ == s_.size() || s_[pos_] != u':') return false;
+    Copy(1);
+    SkipWhiteSpace();
+    return true;
+  }
+
+  // One value; a container is opened and its first member or element taken, or closed at once
+  // when empty. Members after the first are taken by Run's loop.
+  bool Value() {
+    for (;;) {
+      if (pos_ == s_.size()) return false;
+      const char16_t c = s_[pos_];
+      if (c == u'{' || c == u'[') {
+        if (open_.size() >= kMaxJsonDepth) return false;
+        Copy(1);
+        SkipWhiteSpace();
+        const char16_t close = c == u'{' ? u'}' : u']';
+        if (pos_ < s_.size() && s_[pos_] == close) {
+          Copy(1);
+          return true;
+        }
+        open_.push_back(static_cast<char>(c));
+        if (c == u'{' && !Key()) return false;
+        continue;  // the first member's value, or the first element
+      }
+      if (c == u'"') return String();
+      if (c == u'-' || IsDigit(c)) return Number();
+      return Word(u"true") || Word(u"false") || Word(u"null");
+    }
+  }
+
+  bool Word(std::u16string_view word) {
+    if (s_.substr(pos_, word.size()) != word) return false;
+    Copy(word.size());
+    return true;
+  }
+
+  // -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
+  bool Number() {
+    const std::size_t start = pos_;
+    std::size_t p = pos_;
+    auto digits = [&] {
+      const std::size_t first = p;
+      while (p < s_.size() && IsDigit(s_[p])) ++p;
+      return p > first;
+    };
+    if (s_[p] == u'-') ++p;
+    if (p < s_.size() && s_[p] == u'0') {
+      ++p;
+    } else if (!digits()) {
+      return false;
+    }
+    if (p < s_.size() && s_[p] == u'.') {
+      ++p;
+      if (!digits()) return false;
+    }
+    if (p < s_.size() && (s_[p] == u'e' || s_[p] == u'E')) {
+      ++p;
+      if (p < s_.size() && (s_[p] == u'+' || s_[p] == u'-')) ++p;
+      if (!digits()) return false;
+    }
+    pos_ = start;
+    Copy(p - start);
+    return true;
+  }
+
+  bool String() {
+    Copy(1);  // the opening quote
+    for (;;) {
+      if (pos_ == s_.size()) return false;
+      const char16_t c = s_[pos_];
+      if (c == u'"') {
+        Copy(1);
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c == u'\\') {
+        if (pos_ + 1 == s_.size()) return false;
+        const char16_t e = s_[pos_ + 1];
+        if (e == u'u') {
+          if (pos_ + 6 > s_.size()) return false;
+          for (std::size_t k = 2; k < 6; ++k) {
+            if (!IsHexDigit(s_[pos_ + k])) return false;
+          }
+          Copy(6);
+          continue;
+        }
+        if (e != u'"' && e != u'\\' && e != u'/' && e != u'b' && e != u'f' && e != u'n' && e != u'r' &&
+            e != u't') {
+          return false;
+        }
+        Copy(2);
+        continue;
+      }
+      if (c < 0x80) {
+        Copy(1);
+        continue;
+      }
+      if (out_ != nullptr) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const char escape[6] = {'\\', 'u', kHex[(c >> 12) & 15], kHex[(c >> 8) & 15], kHex[(c >> 4) & 15], kHex[c & 15]};
+        out_->append(escape, sizeof escape);
+      }
+      ++pos_;
+    }
+  }
+
+  std::u16string_view s_;
+  std::string* out_;
+  std::size_t pos_ = 0;
+  std::vector<char> open_;  // '{' or '[' for each open container
+};
+
+}  // namespace
+
+bool JsonTextToScriptLiteral(std::u16string_view json, std::string& literal) {
+  return Checker(json, &literal).Run();
+}
+
+bool IsJsonText(std::u16string_view json) { return Checker(json, nullptr).Run(); }
+
+}  // namespace brisel
