@@ -56,7 +56,9 @@ class QtWindow final : public TopLevelWindow {
   }
   ~QtWindow() override { delete window_.data(); }
 
-  bool IsOpen() const override { return !window_.isNull(); }
+  // Closing hides the window at once and deletes it later, when the event loop that was
+  // running at the close gets control back: hidden is closed, as a destroyed window on Windows.
+  bool IsOpen() const override { return !window_.isNull() && !window_->isHidden(); }
 
   void SetControlEnabled(int controlIndex, bool enabled) override {
     if (QWidget* control = Control(controlIndex)) control->setEnabled(enabled);
@@ -94,7 +96,7 @@ class QtWindow final : public TopLevelWindow {
   }
 
   QWidget* Control(int index) const {
-    if (window_.isNull()) return nullptr;
+    if (!IsOpen()) return nullptr;
     return window_->findChild<QWidget*>(QStringLiteral("control%1").arg(index), Qt::FindDirectChildrenOnly);
   }
 

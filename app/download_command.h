@@ -1,0 +1,53 @@
+#pragma once
+// The download command's work: the service's request, its reply read as JSON, and what the
+// user is to see. DownloadCommand (app/commands.h) runs it between disabling and enabling 按钮2.
+//
+// The service's format: POST ServiceBaseUrl() + "/downLoad" with the header line
+// "Content-Type: application/json" and the body '{"url":"' + link + '"}' in GBK, the link
+// neither escaped nor checked; the reply is UTF-8 JSON, {"meta":{"success":true,"message":...},
+// "data":"http(s) address"}.
+#include <memory>
+
+#include "json/json_object.h"
+#include "values/text.h"
+
+namespace brisel {
+
+// What one run ends in: a message box with this text, or the browser opening this address.
+struct DownloadOutcome {
+  enum Kind { kShowMessage, kOpenAddress };
+  Kind kind = kShowMessage;
+  Text text;
+};
+
+// One run of the download command, without the window. Owns the two JSON objects of the run
+// (the reply's root and its "meta" member), each with its own script engine, from construction
+// to destruction.
+class DownloadRun {
+ public:
+  DownloadRun();
+
+  // The request document: '{"url":"' + link + '"}', the link unchanged.
+  [[nodiscard]] static Text RequestBody(const Text& link);
+
+  // Posts the link to the service; the reply as the request routine gives it (empty on failure).
+  [[nodiscard]] Text Ask(const Text& link) const;
+
+  // Reads the reply: "下载失败" when it is not JSON, the JSON text of meta.message when
+  // meta.success is not the literal true, the address of "data" when it is and "data" is a
+  // web address, "下载失败" when it is not.
+  [[nodiscard]] DownloadOutcome Read(const Text& reply);
+
+ private:
+  JsonObject root_;
+  std::unique_ptr<JsonObject> meta_;
+};
+
+// The address that a JSON text names, fit for the browser: the value of a JSON string that is
+// an absolute http:// or https:// address with a host, without the quotes and with the escapes
+// undone. The empty Text for anything else (another JSON value, another scheme, a path, a
+// missing host, userinfo, control, blank or invisible formatting characters, or the characters
+// that may not stand unescaped in an address: " < > \ ^ ` { | }).
+[[nodiscard]] Text WebAddressFromJson(const Text& jsonText);
+
+}  // namespace brisel
