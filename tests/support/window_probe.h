@@ -58,6 +58,23 @@ class ProgramProcess {
   virtual bool WaitForWindow(const std::u16string& title) = 0;
   // Asks that window to close, as the caption's close button does.
   virtual void CloseWindow() = 0;
+
+  // Driving the window from outside, as a user does: the process handles each of these when its
+  // message loop, or a point inside a command that lets messages through, gets to it.
+  // Replaces the text of a control of the window.
+  virtual void Type(int controlIndex, const std::u16string& text) = 0;
+  // Clicks a button of the window.
+  virtual void Click(int controlIndex) = 0;
+  // The enabled state of the window's controls, in the window's order; empty once it is gone.
+  [[nodiscard]] virtual std::vector<bool> ControlsEnabled() = 0;
+  // Waits (up to 90 seconds) until the process shows a message box and reads it; it stays open.
+  [[nodiscard]] virtual std::optional<BoxSeen> WaitForMessageBox() = 0;
+  // Answers the box that is shown with its OK button.
+  virtual void AnswerMessageBox() = 0;
+  // How many message boxes the process has been seen to show since it started, those shown
+  // only for a moment included: every one on Linux, where the program reports them; on Windows
+  // those that a look every few milliseconds while the test waits here found.
+  [[nodiscard]] virtual int MessageBoxesSeen() = 0;
   // The exit code once the process has ended (bounded wait); nullopt when it did not end.
   virtual std::optional<int> WaitForExit() = 0;
 };

@@ -1,13 +1,16 @@
 // The program run as a process of its own, its window found and closed through Xlib.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 #include "tests/support/window_probe.h"
@@ -59,15 +62,81 @@ std::string WindowName(Display* display, Window window) {
   return name;
 }
 
+std::string ToHex(const std::string& bytes) {
+  if (bytes.empty()) return "-";
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::u16string FromHexUtf8(const std::string& hex) {
+  std::string bytes;
+  if (hex != "-") {
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  }
+  std::u16string out;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    char32_t c = b;
+    int extra = 0;
+    if (b >= 0xF0) { c = b & 0x07; extra = 3; }
+    else if (b >= 0xE0) { c = b & 0x0F; extra = 2; }
+    else if (b >= 0xC0) { c = b & 0x1F; extra = 1; }
+    ++i;
+    for (int k = 0; k < extra && i < bytes.size(); ++k, ++i) c = (c << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+    if (c >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+// The window is driven through the agent linked into the program's test build
+// (tests/support/linux/program_agent.cpp), over a socket the program inherits.
 class XProcess final : public ProgramProcess {
  public:
-  explicit XProcess(pid_t pid) : pid_(pid), display_(XOpenDisplay(nullptr)) {}
+  XProcess(pid_t pid, int agent) : pid_(pid), agent_(agent), display_(XOpenDisplay(nullptr)) {}
   ~XProcess() override {
     if (!exited_) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
+    if (agent_ >= 0) close(agent_);
     if (display_ != nullptr) XCloseDisplay(display_);
+  }
+
+  void Type(int controlIndex, const std::u16string& text) override {
+    Send("type " + std::to_string(controlIndex) + " " + ToHex(Utf8(text)));
+  }
+
+  void Click(int controlIndex) override { Send("click " + std::to_string(controlIndex)); }
+
+  std::vector<bool> ControlsEnabled() override {
+    Pump(0);
+    if (!open_) return {};
+    return enabled_;
+  }
+
+  std::optional<BoxSeen> WaitForMessageBox() override {
+    for (int attempt = 0; attempt < 1800 && !box_; ++attempt) Pump(50);
+    return box_;
+  }
+
+  int MessageBoxesSeen() override {
+    Pump(0);
+    return boxesSeen_;
+  }
+
+  void AnswerMessageBox() override {
+    Send("answer");
+    for (int attempt = 0; attempt < 200 && box_; ++attempt) Pump(50);
   }
 
   bool WaitForWindow(const std::u16string& title) override {
@@ -113,7 +182,46 @@ class XProcess final : public ProgramProcess {
   }
 
  private:
+  void Send(const std::string& line) {
+    const std::string out = line + "\n";
+    if (agent_ >= 0) (void)!send(agent_, out.data(), out.size(), MSG_NOSIGNAL);
+  }
+
+  // Reads what the agent has reported, waiting at most this long for the first of it.
+  void Pump(int milliseconds) {
+    pollfd p{agent_, POLLIN, 0};
+    while (agent_ >= 0 && poll(&p, 1, milliseconds) > 0 && (p.revents & POLLIN) != 0) {
+      char buffer[4096];
+      const ssize_t n = read(agent_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      pending_.append(buffer, static_cast<std::size_t>(n));
+      milliseconds = 0;
+    }
+    for (std::size_t end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n')) {
+      std::istringstream line(pending_.substr(0, end));
+      pending_.erase(0, end + 1);
+      std::string word, a, b, c;
+      line >> word >> a >> b >> c;
+      if (word == "state") {
+        enabled_.clear();
+        for (char flag : a) enabled_.push_back(flag == '1');
+        open_ = b == "1";
+      } else if (word == "box") {
+        box_ = BoxSeen{FromHexUtf8(a), FromHexUtf8(b), false, c == "1"};
+        ++boxesSeen_;
+      } else if (word == "boxclosed") {
+        box_.reset();
+      }
+    }
+  }
+
   pid_t pid_;
+  int agent_;
+  std::string pending_;
+  std::vector<bool> enabled_;
+  bool open_ = false;
+  std::optional<BoxSeen> box_;
+  int boxesSeen_ = 0;
   Display* display_;
   Window window_ = 0;
   bool exited_ = false;
@@ -123,10 +231,25 @@ class XProcess final : public ProgramProcess {
 
 std::unique_ptr<ProgramProcess> ProgramProcess::Launch(const std::string& executable) {
   setenv("QT_QPA_PLATFORM", "xcb", 1);  // a real X window that another process can find
+  // The agent's end of the socket is the program's descriptor kAgentFd, the test's end stays here.
+  constexpr int kAgentFd = 100;
+  int ends[2] = {-1, -1};
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
+  setenv("BRISEL_AGENT_FD", std::to_string(kAgentFd).c_str(), 1);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], kAgentFd);
   pid_t pid = 0;
   char* argv[] = {const_cast<char*>(executable.c_str()), nullptr};
-  if (posix_spawn(&pid, executable.c_str(), nullptr, nullptr, argv, environ) != 0) return nullptr;
-  return std::make_unique<XProcess>(pid);
+  const int spawned = posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  unsetenv("BRISEL_AGENT_FD");
+  close(ends[1]);
+  if (spawned != 0) {
+    close(ends[0]);
+    return nullptr;
+  }
+  return std::make_unique<XProcess>(pid, ends[0]);
 }
 
 }  // namespace brisel::testing

@@ -156,7 +156,10 @@ class Win32Process final : public ProgramProcess {
 
   bool WaitForWindow(const std::u16string& title) override {
     for (int attempt = 0; attempt < 600 && window_ == nullptr; ++attempt) {
-      window_ = FindWindowW(nullptr, W(title));
+      HWND found = FindWindowW(nullptr, W(title));
+      DWORD owner = 0;
+      if (found != nullptr) GetWindowThreadProcessId(found, &owner);
+      if (owner == info_.dwProcessId) window_ = found;
       if (window_ == nullptr) Sleep(50);
     }
     return window_ != nullptr;
@@ -164,16 +167,132 @@ class Win32Process final : public ProgramProcess {
 
   void CloseWindow() override { PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
+  // The window belongs to another process: text goes in by a sent WM_SETTEXT (with a time-out,
+  // since the program answers only when its loop runs), clicks are posted as a click would be.
+  void Type(int controlIndex, const std::u16string& text) override {
+    const std::vector<HWND> children = Children();
+    if (static_cast<std::size_t>(controlIndex) >= children.size()) return;
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(children[static_cast<std::size_t>(controlIndex)], WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>(W(text)), SMTO_NORMAL, 10000, &result);
+  }
+
+  void Click(int controlIndex) override {
+    const std::vector<HWND> children = Children();
+    // A user cannot click a disabled button.
+    if (static_cast<std::size_t>(controlIndex) < children.size() &&
+        IsWindowEnabled(children[static_cast<std::size_t>(controlIndex)])) {
+      PostMessageW(children[static_cast<std::size_t>(controlIndex)], BM_CLICK, 0, 0);
+    }
+  }
+
+  std::vector<bool> ControlsEnabled() override {
+    std::vector<bool> enabled;
+    if (window_ == nullptr || !IsWindow(window_)) return enabled;
+    for (HWND child : Children()) enabled.push_back(IsWindowEnabled(child) != FALSE);
+    return enabled;
+  }
+
+  std::optional<BoxSeen> WaitForMessageBox() override {
+    for (int attempt = 0; attempt < 1800; ++attempt) {
+      if (HWND box = ProcessMessageBox()) {
+        LookForMessageBox();
+        BoxSeen seen;
+        seen.caption = WindowText(box);
+        HWND message = GetDlgItem(box, 0xFFFF);
+        if (message != nullptr) {
+          std::u16string text(4096, u'\0');
+          DWORD_PTR length = 0;
+          if (SendMessageTimeoutW(message, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
+                                  10000, &length) != 0) {
+            text.resize(length);
+            seen.text = text;
+          }
+        }
+        std::vector<HWND> children;
+        EnumChildWindows(box, &CollectWindow, reinterpret_cast<LPARAM>(&children));
+        for (HWND child : children) {
+          if (ClassName(child) != L"Static" || (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON ||
+              !IsWindowVisible(child)) {
+            continue;
+          }
+          DWORD_PTR icon = 0;
+          SendMessageTimeoutW(child, STM_GETICON, 0, 0, SMTO_NORMAL, 10000, &icon);
+          if (icon != 0) seen.anyIcon = true;
+        }
+        return seen;
+      }
+      Sleep(50);
+    }
+    return std::nullopt;
+  }
+
+  void AnswerMessageBox() override {
+    HWND box = ProcessMessageBox();
+    if (box == nullptr) return;
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    for (int attempt = 0; attempt < 200 && IsWindow(box); ++attempt) Sleep(50);
+  }
+
+  int MessageBoxesSeen() override {
+    LookForMessageBox();
+    return static_cast<int>(boxesSeen_.size());
+  }
+
   std::optional<int> WaitForExit() override {
-    if (WaitForSingleObject(info_.hProcess, 30000) != WAIT_OBJECT_0) return std::nullopt;
+    // Looks for message boxes every few milliseconds meanwhile.
+    const DWORD start = GetTickCount();
+    while (WaitForSingleObject(info_.hProcess, 3) == WAIT_TIMEOUT) {
+      LookForMessageBox();
+      if (GetTickCount() - start > 30000) return std::nullopt;
+    }
     DWORD code = 0;
     GetExitCodeProcess(info_.hProcess, &code);
     return static_cast<int>(code);
   }
 
  private:
+  std::vector<HWND> Children() const {
+    std::vector<HWND> children;
+    if (window_ == nullptr || !IsWindow(window_)) return children;
+    EnumChildWindows(window_, &CollectWindow, reinterpret_cast<LPARAM>(&children));
+    std::sort(children.begin(), children.end(),
+              [](HWND a, HWND b) { return GetDlgCtrlID(a) < GetDlgCtrlID(b); });
+    return children;
+  }
+
+  struct BoxSearch {
+    DWORD processId;
+    HWND found;
+  };
+
+  static BOOL CALLBACK FindBox(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<BoxSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hwnd, &owner);
+    if (owner == search->processId && IsWindowVisible(hwnd) && ClassName(hwnd) == L"#32770") {
+      search->found = hwnd;
+      return FALSE;
+    }
+    return TRUE;
+  }
+
+  void LookForMessageBox() {
+    if (HWND box = ProcessMessageBox()) {
+      if (std::find(boxesSeen_.begin(), boxesSeen_.end(), box) == boxesSeen_.end()) boxesSeen_.push_back(box);
+    }
+  }
+
+  // A visible dialog box (a message box) of the process.
+  HWND ProcessMessageBox() const {
+    BoxSearch search{info_.dwProcessId, nullptr};
+    EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
   PROCESS_INFORMATION info_;
   HWND window_ = nullptr;
+  std::vector<HWND> boxesSeen_;
 };
 
 }  // namespace

@@ -1,0 +1,471 @@
+// The download command end to end: the program's test build started as a process of its own,
+// its window driven from outside as a user does, against the scripted service of
+// download_server.py that records each request and answers as the case says. What the browser
+// is asked to open is seen by the stand-in xdg-open.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main_window.h"
+#include "tests/support/http_service.h"
+#include "tests/support/open_log.h"
+#include "tests/support/window_probe.h"
+
+namespace brisel {
+namespace {
+
+using testing::BoxSeen;
+using testing::ProgramProcess;
+
+const std::u16string kTitle = u"Brisel。 文库下载助手";
+const std::u16string kCaption = u"信息：";
+const std::u16string kFailed = u"下载失败";
+constexpr int kDownload = MainWindow::k按钮2;
+constexpr int kOpenSite = MainWindow::k按钮1;
+constexpr int kLink = MainWindow::k编辑框1;
+
+// u8 literals stay UTF-8 whatever the narrow literals are compiled to.
+std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
+
+bool WaitUntil(const std::function<bool()>& condition, int seconds = 30) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+std::string HexDigits(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+// One answer of the scripted service (an entry of download_server.py's table).
+struct Reply {
+  std::string body;  // the bytes sent
+  std::string status = "200 OK";
+  std::string more;  // further members of the entry, such as "\"reset_after\": 20"
+  bool hold = false;
+
+  std::string Entry() const {
+    std::string entry = "{\"status\": \"" + status +
+                        "\", \"headers\": [[\"Content-Type\", \"application/json;charset=UTF-8\"]]";
+    if (!body.empty()) entry += ", \"body_hex\": \"" + HexDigits(body) + "\"";
+    if (hold) entry += ", \"hold\": true";
+    if (!more.empty()) entry += ", " + more;
+    return entry + "}";
+  }
+};
+
+// The service's steering directory (download_server.py).
+class Service {
+ public:
+  static std::string Script() {
+    const char* dir = std::getenv("BRISEL_SERVICE_SCRIPT");
+    return dir != nullptr ? dir : "";
+  }
+  static std::string File(const char* name) { return Script() + (Script().find('\\') != std::string::npos ? "\\" : "/") + name; }
+
+  static void Answer(const Reply& reply) { Table("{\"/downLoad\": " + reply.Entry() + "}"); }
+  static void Table(const std::string& table) {
+    std::ofstream(File("table.json"), std::ios::binary | std::ios::trunc) << table;
+  }
+  static void Hold() { std::remove(File("release").c_str()); }
+  static void Release() { std::ofstream(File("release")) << "go"; }
+  static bool Exists(const char* name) { return std::ifstream(File(name)).good(); }
+  static bool StopListening() {
+    std::ofstream(File("closed")) << "closed";
+    return WaitUntil([] { return Exists("closed.done"); });
+  }
+  static bool Listen() {
+    std::remove(File("closed").c_str());
+    return WaitUntil([] { return !Exists("closed.done"); });
+  }
+};
+
+// The service's replies: UTF-8 JSON in the service's format.
+std::string Success(const std::string& data) {
+  return R"({"meta":{"success":true,"message":"ok"},"data":)" + data + "}";
+}
+std::string Refusal(const std::string& message) {
+  return R"({"meta":{"success":false,"message":)" + message + R"(},"data":null})";
+}
+
+// The body of a recorded request.
+std::string BodyOf(const std::string& request) {
+  const std::size_t end = request.find("\r\n\r\n");
+  return end == std::string::npos ? std::string() : request.substr(end + 4);
+}
+
+// A box's text for a failure message, in UTF-8 within brackets.
+std::string Quoted(const std::u16string& text) {
+  std::string out = "[";
+  for (char16_t c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out + "]";
+}
+
+class DownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(Service::Script().empty()) << "the suite runs beside tests/app/download_server.py";
+    ASSERT_TRUE(Service::Listen());
+    Service::Release();
+    testing::ResetOpenLog();
+    Start();
+  }
+
+  void TearDown() override {
+    Service::Release();
+    if (program_ != nullptr && !exited_) {
+      program_->CloseWindow();
+      const std::optional<int> code = program_->WaitForExit();
+      EXPECT_EQ(code, std::optional<int>(0)) << "the program did not end cleanly";
+    }
+  }
+
+  void Start() {
+    exited_ = false;
+    program_ = ProgramProcess::Launch(BRISEL_TEST_PROGRAM_PATH);
+    ASSERT_NE(program_, nullptr);
+    ASSERT_TRUE(program_->WaitForWindow(kTitle));
+    ASSERT_TRUE(WaitUntil([&] { return DownloadEnabled(); })) << "按钮2 is not enabled at start";
+    requestsSeen_ = testing::ReceivedRequests().size();
+  }
+
+  std::optional<int> CloseAndWait() {
+    program_->CloseWindow();
+    exited_ = true;
+    return program_->WaitForExit();
+  }
+
+  bool DownloadEnabled() {
+    const std::vector<bool> enabled = program_->ControlsEnabled();
+    return enabled.size() == 4 && enabled[kDownload];
+  }
+
+  // The user pastes the link and clicks 下载.
+  void Download(const std::u16string& link) {
+    program_->Type(kLink, link);
+    program_->Click(kDownload);
+  }
+
+  // The next request the service received (waits for it); empty when none came.
+  std::string NextRequest() {
+    std::vector<std::string> requests;
+    WaitUntil([&] {
+      requests = testing::ReceivedRequests();
+      return requests.size() > requestsSeen_;
+    });
+    if (requests.size() <= requestsSeen_) return {};
+    return requests[requestsSeen_++];
+  }
+
+  // The box the run ends in: read, answered with OK, and 按钮2 enabled again after it.
+  std::optional<BoxSeen> BoxAnswered() {
+    std::optional<BoxSeen> box = program_->WaitForMessageBox();
+    if (!box) return box;
+    EXPECT_FALSE(program_->ControlsEnabled().empty() || program_->ControlsEnabled()[kDownload])
+        << "按钮2 is enabled while the box shows";
+    program_->AnswerMessageBox();
+    EXPECT_TRUE(WaitUntil([&] { return DownloadEnabled(); })) << "按钮2 stays disabled after the box";
+    return box;
+  }
+
+  std::unique_ptr<ProgramProcess> program_;
+  std::size_t requestsSeen_ = 0;
+  bool exited_ = false;
+};
+
+TEST_F(DownloadTest, SendsTheLinkAsItsGbkBytesUnescaped) {
+  struct Case {
+    std::u16string link;
+    std::string body;
+  };
+  const Case cases[] = {
+      {u"https://wenku.baidu.com/view/abc.html", R"({"url":"https://wenku.baidu.com/view/abc.html"})"},
+      {u"", R"({"url":""})"},
+      {u"https://wenku.baidu.com/view/文档.html",  // 文档 in GBK: CE C4 B5 B5
+       "{\"url\":\"https://wenku.baidu.com/view/\xCE\xC4\xB5\xB5.html\"}"},
+      {u"a\"b", R"({"url":"a"b"})"},
+      {uR"(  C:\x\"y  )", R"({"url":"  C:\x\"y  "})"},
+  };
+  Service::Answer({Refusal(R"("no")")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.body));
+    Download(c.link);
+    const std::string request = NextRequest();
+    ASSERT_FALSE(request.empty()) << "no request arrived";
+    EXPECT_EQ(request.substr(0, request.find("\r\n")), "POST /downLoad HTTP/1.1");
+    EXPECT_NE(request.find("\r\nContent-Type: application/json\r\n"), std::string::npos) << request;
+    EXPECT_EQ(BodyOf(request), c.body);
+    ASSERT_TRUE(BoxAnswered());
+  }
+}
+
+TEST_F(DownloadTest, SuccessOpensTheAddressInTheBrowser) {
+  Service::Answer({Success(R"("http:\/\/127.0.0.1:9\/files\/report.pdf?id=7\u0026k=x")")});
+  Download(u"https://wenku.baidu.com/view/abc.html");
+  const std::vector<std::string> opened = testing::WaitForOpenedAddresses(1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "http://127.0.0.1:9/files/report.pdf?id=7&k=x");
+  EXPECT_TRUE(WaitUntil([&] { return DownloadEnabled(); }));
+}
+
+TEST_F(DownloadTest, RefusalShowsTheMessageAsItsJsonText) {
+  struct Case {
+    std::string reply;
+    std::u16string shown;
+  };
+  const Case cases[] = {
+      {Refusal(Utf8(u8R"("该文库暂不支持")")), u"\"该文库暂不支持\""},
+      {Utf8(u8R"({"meta":{"success":"true","message":"no"},"data":"http://127.0.0.1:9/x"})"), u"\"no\""},
+      {R"({"meta":{"success":1,"message":2},"data":"http://127.0.0.1:9/x"})", u"2"},
+      {R"({"meta":{"success":false}})", u""},
+      {R"({"data":"http://127.0.0.1:9/x"})", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    Service::Answer({c.reply});
+    Download(u"https://www.docin.com/p-1.html");
+    const std::optional<BoxSeen> box = BoxAnswered();
+    ASSERT_TRUE(box) << "no message box";
+    EXPECT_TRUE(box->caption == kCaption);
+    EXPECT_TRUE(box->text == c.shown) << Quoted(box->text);
+    EXPECT_FALSE(box->anyIcon);
+  }
+  EXPECT_TRUE(testing::WaitForOpenedAddresses(0).empty());
+}
+
+TEST_F(DownloadTest, UnusableRepliesAndNoServiceShowDownloadFailed) {
+  struct Case {
+    const char* what;
+    Reply reply;
+    bool noService;
+  };
+  const std::string good = Success(R"("http://127.0.0.1:9/files/a.pdf")");
+  const Case cases[] = {
+      {"an HTML page", {"<!DOCTYPE html><html><head><title>502</title></head><body>Bad Gateway</body></html>"}, false},
+      {"an empty reply", {""}, false},
+      {"a reply cut off", {good, "200 OK", "\"reset_after\": 30"}, false},
+      {"no service", {good}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Service::Answer(c.reply);
+    if (c.noService) ASSERT_TRUE(Service::StopListening());
+    Download(u"https://www.doc88.com/p-1.html");
+    const std::optional<BoxSeen> box = BoxAnswered();
+    if (c.noService) ASSERT_TRUE(Service::Listen());
+    ASSERT_TRUE(box) << "no message box";
+    EXPECT_TRUE(box->caption == kCaption);
+    EXPECT_TRUE(box->text == kFailed) << Quoted(box->text);
+  }
+  EXPECT_TRUE(testing::WaitForOpenedAddresses(0).empty());
+}
+
+TEST_F(DownloadTest, TheButtonIsDisabledWhileTheServiceHoldsItsReply) {
+  Reply reply{Refusal(R"("later")")};
+  reply.hold = true;
+  Service::Answer(reply);
+  Service::Hold();
+  Download(u"https://max.book118.com/html/2024/0101/1.shtm");
+  ASSERT_FALSE(NextRequest().empty());
+  std::vector<bool> enabled = program_->ControlsEnabled();
+  ASSERT_EQ(enabled.size(), 4u);
+  EXPECT_FALSE(enabled[kDownload]);
+  EXPECT_TRUE(enabled[kOpenSite]);
+  // A second click finds the button disabled: still one request when the first has ended.
+  program_->Click(kDownload);
+  Service::Release();
+  const std::optional<BoxSeen> box = BoxAnswered();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->text == u"\"later\"");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(testing::ReceivedRequests().size(), requestsSeen_);
+}
+
+TEST_F(DownloadTest, OpenWebVersionRunsWhileADownloadWaits) {
+  Reply reply{Success(R"("http://127.0.0.1:9/files/b.pdf")")};
+  reply.hold = true;
+  Service::Answer(reply);
+  Service::Hold();
+  Download(u"https://wenku.baidu.com/view/abc.html");
+  ASSERT_FALSE(NextRequest().empty());
+  program_->Click(kOpenSite);  // delivered where the request lets messages through
+  Service::Release();
+  std::vector<std::string> opened = testing::WaitForOpenedAddresses(2);
+  std::sort(opened.begin(), opened.end());
+  const std::string site = BRISEL_TEST_SERVICE_BASE_URL;
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_TRUE(opened[0] == site || opened[0] == site + "/") << opened[0];
+  EXPECT_EQ(opened[1], "http://127.0.0.1:9/files/b.pdf");
+  EXPECT_TRUE(WaitUntil([&] { return DownloadEnabled(); }));
+}
+
+TEST_F(DownloadTest, ClosingTheWindowWhileTheServiceHoldsItsReplyEndsTheProgramQuietly) {
+  // A success would open an address, a refusal show a box: after the close, neither happens.
+  const Reply replies[] = {{Success(R"("http://127.0.0.1:9/files/c.pdf")")}, {Refusal(R"("gone")")}};
+  for (Reply reply : replies) {
+    SCOPED_TRACE(reply.body);
+    testing::ResetOpenLog();
+    if (program_ == nullptr || exited_) Start();
+    if (HasFatalFailure()) return;
+    reply.hold = true;
+    Service::Answer(reply);
+    Service::Hold();
+    Download(u"https://wenku.baidu.com/view/abc.html");
+    ASSERT_FALSE(NextRequest().empty());
+    const std::vector<bool> enabled = program_->ControlsEnabled();
+    ASSERT_EQ(enabled.size(), 4u);
+    EXPECT_FALSE(enabled[kDownload]);
+    program_->CloseWindow();
+    Service::Release();
+    // It ends, with 0, as soon as the request returns; no box shows, not even for a moment.
+    exited_ = true;
+    EXPECT_EQ(program_->WaitForExit(), std::optional<int>(0));
+    EXPECT_EQ(program_->MessageBoxesSeen(), 0);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(testing::WaitForOpenedAddresses(0).empty());
+  }
+}
+
+// Replies that are hostile or broken, run through one program one after another: each ends in
+// "下载失败", the service's message, or the opening of a web address; nothing that the reply
+// holds runs, nothing but an http(s) address is opened, and the window stays usable throughout.
+TEST_F(DownloadTest, HostileRepliesEndInFailureTheMessageOrAWebAddress) {
+  enum Kind { kFailedBox, kMessageBox, kOpens, kFailedOrMessage, kOpensOrFailed };
+  struct Row {
+    const char* what;
+    Reply reply;
+    Kind kind;
+    std::u16string message = u"";  // kMessageBox, kFailedOrMessage
+    std::string address = "";      // kOpens
+    std::string table = "";        // the whole table instead of one reply, when set
+  };
+  // A script that, if it ran, would yield a reply that opens .../ran.
+  const std::string ran = R"({meta:{success:true},data:"http://127.0.0.1:9/ran"})";
+  const std::string ok = "http://127.0.0.1:9/files/ok.pdf";
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const Row rows[] = {
+      {"a script expression", {"(function(){return " + ran + "})()"}, kFailedBox},
+      {"a script object literal", {ran}, kFailedBox},
+      {"a script statement after the JSON", {Success("\"" + ok + "\"") + ";this.x=1"}, kFailedBox},
+      {"a comment after the JSON", {Success("\"" + ok + "\"") + "//"}, kFailedBox},
+      {"script as a member's value", {R"({"meta":{"success":(function(){return true})()},"data":")" + ok + "\"}"}, kFailedBox},
+      {"a top-level string holding script", {"\"" + std::string("(function(){return ") + R"({meta:{success:true},data:'http://127.0.0.1:9/ran'})})()" + "\""},
+       kMessageBox, u""},
+      {"HTML with a script tag in the message", {Refusal(R"("<script>alert(1)</script>")")}, kMessageBox,
+       u"\"<script>alert(1)</script>\""},
+      {"a script address", {Success(R"~("javascript:alert(1)")~")}, kFailedBox},
+      {"a file address", {Success(R"("file:///C:/Windows/System32/calc.exe")")}, kFailedBox},
+      {"a file path", {Success(R"("C:\\Windows\\System32\\calc.exe")")}, kFailedBox},
+      {"a UNC path", {Success(R"("\\\\attacker\\share\\setup.exe")")}, kFailedBox},
+      {"a number as data", {Success("42")}, kFailedBox},
+      {"an object as data", {Success(R"({"url":"http://127.0.0.1:9/files/ok.pdf"})")}, kFailedBox},
+      {"an empty data", {Success(R"("")")}, kFailedBox},
+      {"no data", {R"({"meta":{"success":true,"message":"ok"}})"}, kFailedBox},
+      {"an address without host", {Success(R"("http:///etc/passwd")")}, kFailedBox},
+      {"an address with a line break", {Success(R"("http://127.0.0.1:9/a\r\nb")")}, kFailedBox},
+      {"an address that breaks out of quotes", {Success(R"("http://127.0.0.1:9/\" --new-window file:///etc")")}, kFailedBox},
+      {"deep nesting", {R"({"meta":{"success":true,"message":"ok"},"data":)" + deep + "}"}, kFailedBox},
+      {"deep nesting alone", {deep}, kFailedOrMessage, u""},
+      {"a 64 MB reply",
+       {"", "200 OK",
+        R"("body_parts": [["{\"meta\":{\"success\":false,\"message\":\"big\"},\"data\":null,\"pad\":\"", 1], ["0123456789abcdef", 4194304], ["\"}", 1]])"},
+       kFailedOrMessage, u"\"big\""},
+      {"invalid UTF-8", {"{\"meta\":{\"success\":false,\"message\":\"a\xFF" "b\"},\"data\":null}"}, kMessageBox,
+       u"\"a?b\""},
+      {"a zero byte inside", {std::string(R"({"meta":{"success":false,"message":"before"}})") + '\0' + R"(,"data":")" + ok + "\"}"},
+       kMessageBox, u"\"before\""},
+      {"a UTF-8 byte-order mark", {"\xEF\xBB\xBF" + Refusal(R"("bom")")}, kFailedOrMessage, u"\"bom\""},
+      {"status 500 with a good body", {Success("\"" + ok + "?500\""), "500 Internal Server Error"}, kOpens, u"",
+       ok + "?500"},
+      // Wine 8's WinHTTP does not follow this redirect: the 302's empty body is the reply.
+      {"a redirect to the reply", {}, kOpensOrFailed, u"", ok + "?redirected",
+       R"({"/downLoad": {"status": "302 Found", "headers": [["Location", "http://HTTP_ORIGIN/reply"]], "body": ""},
+           "/reply": )" + Reply{Success("\"" + ok + "?redirected\"")}.Entry() + "}"},
+      {"a plain success after all that", {Success("\"" + ok + "\"")}, kOpens, u"", ok},
+  };
+  std::vector<std::string> expectedOpened;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.table.empty()) {
+      Service::Answer(row.reply);
+    } else {
+      Service::Table(row.table);
+    }
+    Download(u"https://wenku.baidu.com/view/abc.html");
+    if (row.kind == kOpens || row.kind == kOpensOrFailed) {
+      expectedOpened.push_back(row.address);
+      const std::vector<std::string> opened = testing::WaitForOpenedAddresses(expectedOpened.size());
+      if (opened.size() < expectedOpened.size()) {
+        const std::optional<BoxSeen> box = BoxAnswered();
+        if (row.kind == kOpensOrFailed && box && box->text == kFailed) {
+          expectedOpened.pop_back();
+          continue;
+        }
+        std::string lines;
+        for (const std::string& request : testing::ReceivedRequests()) lines += "\n  " + request.substr(0, request.find("\r\n\r\n"));
+        ADD_FAILURE() << "nothing opened; " << (box ? "a box shows " + Quoted(box->text) : "no box either")
+                      << "; the service received:" << lines.substr(lines.size() > 1500 ? lines.size() - 1500 : 0);
+        expectedOpened.pop_back();
+        continue;
+      }
+      EXPECT_EQ(opened.back(), row.address);
+      ASSERT_TRUE(WaitUntil([&] { return DownloadEnabled(); }, 120)) << "按钮2 stays disabled";
+      continue;
+    }
+    const std::optional<BoxSeen> box = BoxAnswered();
+    if (!box) {
+      ADD_FAILURE() << "no message box";
+      ASSERT_TRUE(WaitUntil([&] { return DownloadEnabled(); }, 120)) << "按钮2 stays disabled";
+      continue;
+    }
+    EXPECT_TRUE(box->caption == kCaption);
+    switch (row.kind) {
+      case kFailedBox: EXPECT_TRUE(box->text == kFailed) << Quoted(box->text); break;
+      case kMessageBox: EXPECT_TRUE(box->text == row.message) << Quoted(box->text); break;
+      default: EXPECT_TRUE(box->text == kFailed || box->text == row.message) << Quoted(box->text); break;
+    }
+  }
+  // Nothing but the web addresses of the rows above was opened.
+  EXPECT_EQ(testing::WaitForOpenedAddresses(0), expectedOpened);
+}
+
+// The time-out of the request (30 seconds for each wait) ends a reply that stops coming: what
+// came is not a whole document.
+TEST_F(DownloadTest, AReplyThatStopsLongerThanTheTimeOutFails) {
+  Service::Answer({Success(R"("http://127.0.0.1:9/files/slow.pdf")"), "200 OK", "\"drip\": [20, 40]"});
+  Download(u"https://wenku.baidu.com/view/abc.html");
+  const std::optional<BoxSeen> box = BoxAnswered();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->text == kFailed) << Quoted(box->text);
+  EXPECT_TRUE(testing::WaitForOpenedAddresses(0).empty());
+}
+
+}  // namespace
+}  // namespace brisel
