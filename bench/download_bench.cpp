@@ -1,0 +1,265 @@
+// The download command's work without the window (the request, the reply's conversion, the
+// parse, the three reads and the decision) against a local service that answers with a 1 KB
+// reply, beside the same job done directly: a libcurl POST of the same body, a native JSON parse
+// (Qt's) and the same three reads and decision. The parts of the command are timed on their own
+// too, to show where its time goes.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "app/download_command.h"
+#include "app/service.h"
+#include "encoding/code_page_conversions.h"
+#include "http/web_request.h"
+#include "json/json_object.h"
+#include "values/text_operations.h"
+
+namespace brisel {
+
+namespace {
+std::string serviceBase;  // the local service, once it listens
+}  // namespace
+
+// The bench's own service address, in place of the one the program is built with.
+Text ServiceBaseUrl() { return Text(serviceBase.c_str()); }
+
+namespace {
+
+// The service's reply: a success of 1 KB, UTF-8, as the service sends it.
+std::string MakeReply() {
+  std::string message = "\xE4\xB8\x8B\xE8\xBD\xBD\xE5\x9C\xB0\xE5\x9D\x80\xE5\xB7\xB2\xE7\x94\x9F\xE6\x88\x90";  // 下载地址已生成
+  std::string reply = R"({"meta":{"success":true,"message":")" + message + R"("},"data":"http://127.0.0.1:9/files/)";
+  const std::string tail = R"(.pdf"})";
+  while (reply.size() + tail.size() < 1024) reply += static_cast<char>('a' + reply.size() % 26);
+  return reply + tail;
+}
+
+// A local HTTP/1.1 service on a free port of 127.0.0.1 that answers every request with the
+// reply, one connection at a time (the bench asks one request at a time).
+class LocalService {
+ public:
+  explicit LocalService(std::string reply) : reply_(std::move(reply)) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    int on = 1;
+    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener_, 16);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~LocalService() {
+    stop_ = true;
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    thread_.join();
+  }
+  [[nodiscard]] int Port() const { return port_; }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      const int connection = accept(listener_, nullptr, nullptr);
+      if (connection < 0) return;
+      ServeConnection(connection);
+      close(connection);
+    }
+  }
+
+  void ServeConnection(int connection) {
+    const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: application/json;charset=UTF-8\r\nContent-Length: " +
+                                 std::to_string(reply_.size()) + "\r\n\r\n" + reply_;
+    std::string pending;
+    char buffer[8192];
+    for (;;) {
+      std::size_t end;
+      while ((end = pending.find("\r\n\r\n")) == std::string::npos) {
+        const ssize_t n = recv(connection, buffer, sizeof buffer, 0);
+        if (n <= 0) return;
+        pending.append(buffer, static_cast<std::size_t>(n));
+      }
+      std::size_t length = 0;
+      for (std::size_t at = 0; at < end;) {
+        const std::size_t lineEnd = pending.find("\r\n", at);
+        std::string line = pending.substr(at, lineEnd - at);
+        for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (line.rfind("content-length:", 0) == 0) length = std::stoul(line.substr(15));
+        at = lineEnd + 2;
+      }
+      while (pending.size() < end + 4 + length) {
+        const ssize_t n = recv(connection, buffer, sizeof buffer, 0);
+        if (n <= 0) return;
+        pending.append(buffer, static_cast<std::size_t>(n));
+      }
+      pending.erase(0, end + 4 + length);
+      if (send(connection, response.data(), response.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(response.size())) {
+        return;
+      }
+    }
+  }
+
+  std::string reply_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+const Text kLink = "https://wenku.baidu.com/view/abc123.html";
+
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+// The reference's request: one libcurl POST of the same body with the same header line, on a
+// connection of its own as the command's request has.
+std::string CurlPost(const std::string& url, const std::string& body) {
+  std::string reply;
+  CURL* curl = curl_easy_init();
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+  curl_easy_perform(curl);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return reply;
+}
+
+// The reference's reading: a native parse, the same three reads, the same decision.
+bool NativeDecision(const std::string& reply, QString& opened) {
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(reply.data(), static_cast<qsizetype>(reply.size())));
+  if (document.isNull()) return false;
+  const QJsonObject meta = document.object().value(QStringLiteral("meta")).toObject();
+  const QJsonValue success = meta.value(QStringLiteral("success"));
+  const QJsonValue data = document.object().value(QStringLiteral("data"));
+  const QJsonValue message = meta.value(QStringLiteral("message"));
+  if (!(success.isBool() && success.toBool())) {
+    opened = message.toString();
+    return false;
+  }
+  const QUrl url(data.toString(), QUrl::StrictMode);
+  if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
+      url.host().isEmpty()) {
+    return false;
+  }
+  opened = url.toString();
+  return true;
+}
+
+void DownloadCommandWork(benchmark::State& state) {
+  for (auto _ : state) {
+    DownloadRun run;
+    const Text reply = run.Ask(kLink);
+    DownloadOutcome outcome = run.Read(reply);
+    if (outcome.kind != DownloadOutcome::kOpenAddress) state.SkipWithError("the command did not open the address");
+    benchmark::DoNotOptimize(outcome);
+  }
+}
+BENCHMARK(DownloadCommandWork)->Unit(benchmark::kMillisecond);
+
+void CurlPostNativeJson(benchmark::State& state) {
+  const std::string url = serviceBase + "/downLoad";
+  const std::string body = std::string(DownloadRun::RequestBody(kLink).View());
+  for (auto _ : state) {
+    QString opened;
+    if (!NativeDecision(CurlPost(url, body), opened)) state.SkipWithError("the reference did not decide to open");
+    benchmark::DoNotOptimize(opened);
+  }
+}
+BENCHMARK(CurlPostNativeJson)->Unit(benchmark::kMillisecond);
+
+// Where the command's time goes.
+
+void PartEngineWithPrelude(benchmark::State& state) {  // five per run: 2 made, 1 in Parse, 2 in GetMember
+  for (auto _ : state) {
+    JsonObject object;
+    benchmark::DoNotOptimize(&object);
+  }
+}
+BENCHMARK(PartEngineWithPrelude)->Unit(benchmark::kMillisecond);
+
+void PartRequest(benchmark::State& state) {
+  DownloadRun run;
+  for (auto _ : state) benchmark::DoNotOptimize(run.Ask(kLink));
+}
+BENCHMARK(PartRequest)->Unit(benchmark::kMillisecond);
+
+void PartReplyConversion(benchmark::State& state) {
+  const Text reply(MakeReply());
+  for (auto _ : state) benchmark::DoNotOptimize(Utf8ToAnsi(ToByteSet(reply)));
+}
+BENCHMARK(PartReplyConversion)->Unit(benchmark::kMicrosecond);
+
+void PartReadWithItsEngines(benchmark::State& state) {  // two objects made, then the reading
+  const Text reply(MakeReply());
+  for (auto _ : state) {
+    DownloadRun run;
+    benchmark::DoNotOptimize(run.Read(reply));
+  }
+}
+BENCHMARK(PartReadWithItsEngines)->Unit(benchmark::kMillisecond);
+
+void PartParseAndReadsOnly(benchmark::State& state) {  // engine made by Parse and GetMember included
+  const Text replyText = Utf8ToAnsi(ToByteSet(Text(MakeReply())));
+  JsonObject root;
+  for (auto _ : state) {
+    root.Parse(replyText);
+    std::unique_ptr<JsonObject> meta = root.GetMember("meta");
+    benchmark::DoNotOptimize(meta->GetJson("success"));
+    benchmark::DoNotOptimize(root.GetJson("data"));
+    benchmark::DoNotOptimize(meta->GetJson("message"));
+  }
+}
+BENCHMARK(PartParseAndReadsOnly)->Unit(benchmark::kMillisecond);
+
+void ReferenceCurlPostOnly(benchmark::State& state) {
+  const std::string url = serviceBase + "/downLoad";
+  const std::string body = std::string(DownloadRun::RequestBody(kLink).View());
+  for (auto _ : state) benchmark::DoNotOptimize(CurlPost(url, body));
+}
+BENCHMARK(ReferenceCurlPostOnly)->Unit(benchmark::kMillisecond);
+
+void ReferenceNativeJsonOnly(benchmark::State& state) {
+  const std::string reply = MakeReply();
+  for (auto _ : state) {
+    QString opened;
+    benchmark::DoNotOptimize(NativeDecision(reply, opened));
+  }
+}
+BENCHMARK(ReferenceNativeJsonOnly)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace brisel
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);  // the request lets window messages through
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  brisel::LocalService service(brisel::MakeReply());
+  brisel::serviceBase = "http://127.0.0.1:" + std::to_string(service.Port());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  curl_global_cleanup();
+  return 0;
+}
