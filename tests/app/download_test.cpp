@@ -446,6 +446,7 @@ TEST_F(DownloadTest, HostileRepliesEndInFailureTheMessageOrAWebAddress) {
       continue;
     }
     EXPECT_TRUE(box->caption == kCaption);
+    RecordProperty(row.what, Quoted(box->text));  // which way the rows that may go two ways went
     switch (row.kind) {
       case kFailedBox: EXPECT_TRUE(box->text == kFailed) << Quoted(box->text); break;
       case kMessageBox: EXPECT_TRUE(box->text == row.message) << Quoted(box->text); break;
