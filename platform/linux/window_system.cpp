@@ -61,7 +61,11 @@ class QtWindow final : public TopLevelWindow {
   bool IsOpen() const override { return !window_.isNull() && !window_->isHidden(); }
 
   void SetControlEnabled(int controlIndex, bool enabled) override {
-    if (QWidget* control = Control(controlIndex)) control->setEnabled(enabled);
+    // Drawn at once: a command may keep the event loop from running for a while afterwards.
+    if (QWidget* control = Control(controlIndex)) {
+      control->setEnabled(enabled);
+      control->repaint();
+    }
   }
 
   std::u16string ControlText(int controlIndex) const override {

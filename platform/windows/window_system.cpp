@@ -54,7 +54,11 @@ class Win32Window final : public TopLevelWindow {
   bool IsOpen() const override { return hwnd_ != nullptr; }
 
   void SetControlEnabled(int controlIndex, bool enabled) override {
-    if (HWND control = Control(controlIndex)) EnableWindow(control, enabled ? TRUE : FALSE);
+    // Drawn at once: a command may keep the message loop from running for a while afterwards.
+    if (HWND control = Control(controlIndex)) {
+      EnableWindow(control, enabled ? TRUE : FALSE);
+      UpdateWindow(control);
+    }
   }
 
   std::u16string ControlText(int controlIndex) const override {
