@@ -106,6 +106,7 @@ class Checker {
   }
 
   // -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
+  // A zero with an exponent and no fraction (0e1) is written 0.0e1, which every engine reads.
   bool Number() {
     const std::size_t start = pos_;
     std::size_t p = pos_;
@@ -115,22 +116,28 @@ class Checker {
       return p > first;
     };
     if (s_[p] == u'-') ++p;
-    if (p < s_.size() && s_[p] == u'0') {
+    const bool zero = p < s_.size() && s_[p] == u'0';
+    if (zero) {
       ++p;
     } else if (!digits()) {
       return false;
     }
-    if (p < s_.size() && s_[p] == u'.') {
+    const std::size_t integerEnd = p;
+    const bool fraction = p < s_.size() && s_[p] == u'.';
+    if (fraction) {
       ++p;
       if (!digits()) return false;
     }
-    if (p < s_.size() && (s_[p] == u'e' || s_[p] == u'E')) {
+    const bool exponent = p < s_.size() && (s_[p] == u'e' || s_[p] == u'E');
+    if (exponent) {
       ++p;
       if (p < s_.size() && (s_[p] == u'+' || s_[p] == u'-')) ++p;
       if (!digits()) return false;
     }
     pos_ = start;
-    Copy(p - start);
+    Copy(integerEnd - start);
+    if (zero && !fraction && exponent && out_ != nullptr) out_->append(".0");
+    Copy(p - integerEnd);
     return true;
   }
 

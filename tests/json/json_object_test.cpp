@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "tests/json/engine_facts.h"
 #include "tests/support/bytes.h"
 
 namespace brisel {
@@ -184,8 +185,8 @@ TEST(JsonObject, SetValueWithoutAsJsonStoresTheTextExactly) {
 TEST(JsonObject, SetValueWithAsJsonCreatesOrMerges) {
   JsonObject json;
   ASSERT_TRUE(json.Parse("{\"o\":{\"s\":\"x\",\"n\":1,\"in\":{\"a\":\"1\"}},\"a\":[1],\"keep\":{\"k\":true}}"));
-  (void)json.SetValue("new", "", true);  // a missing member becomes an empty object
-  EXPECT_EQ(json.GetJson("new"), "{}");
+  (void)json.SetValue("fresh", "", true);  // a missing member becomes an empty object
+  EXPECT_EQ(json.GetJson("fresh"), "{}");
   (void)json.SetValue("keep", "", true);  // an existing one stays as it was
   EXPECT_EQ(json.GetJson("keep"), "{\"k\":true}");
   (void)json.SetValue("a", "[2,3]", true);
@@ -250,11 +251,13 @@ TEST(JsonObject, MembersNumbersAndDeletion) {
   EXPECT_EQ(json.GetJson("zero"), "0");
   EXPECT_TRUE(json.SetNumber("big", -1.5e20));
   EXPECT_EQ(json.GetNumber("big"), -1.5e20);
+  EXPECT_EQ(json.GetJson("big"), RunningOnWinesScriptEngine() ? "-1.5E+20" : "-150000000000000000000");
+  EXPECT_TRUE(json.DeleteMember("big"));
   EXPECT_EQ(json.GetNumber("a.y"), 2);
   EXPECT_EQ(json.GetNumber("missing"), 0);
   EXPECT_TRUE(json.DeleteMember("a.x"));
   EXPECT_TRUE(json.DeleteMember("b"));
-  EXPECT_EQ(json.ToJson(), "{\"a\":{\"y\":2},\"c\":[1,2],\"e\":{},\"n\":2.5,\"zero\":0,\"big\":-150000000000000000000}");
+  EXPECT_EQ(json.ToJson(), "{\"a\":{\"y\":2},\"c\":[1,2],\"e\":{},\"n\":2.5,\"zero\":0}");
   (void)json.Clear();
   EXPECT_EQ(json.ToJson(), "{}");
 }

@@ -124,6 +124,7 @@ TEST(JsonText, TheScriptLiteralIsAsciiAndKeepsTheValue) {
       {u" {\"a\" :\t[1, -2.5e3, true, null]}\r\n", "( {\"a\" : [1, -2.5e3, true, null]} )"},
       {u"[\"\u2028\u2029\u4e2d\u00e9\u2400\"]", "([\"\\u2028\\u2029\\u4e2d\\u00e9\\u2400\"])"},
       {u"\"\\\\\\\"\\u0041\"", "(\"\\\\\\\"\\u0041\")"},
+      {u"[0e1,-0E+2,0.5e1,10e1]", "([0.0e1,-0.0E+2,0.5e1,10e1])"},
   };
   for (const Case& c : cases) {
     std::string literal;
