@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "json/json_text.h"
 #include "tests/json/engine_facts.h"
 #include "tests/support/bytes.h"
 
@@ -77,10 +78,17 @@ TEST(JsonObjectParse, DeepAndLongTextsEndCleanly) {
   const std::string open(100000, '[');
   EXPECT_FALSE(json.Parse(Text(open)));
   EXPECT_FALSE(json.Parse(Text(open + std::string(100000, ']'))));
-  // Deep but within the limit: the engine builds it and writes it back.
-  const std::string deep = std::string(500, '[') + "1" + std::string(500, ']');
+  // As deep as the check allows: the engine builds it and writes it back. One more is refused.
+  const std::string deep = std::string(kMaxJsonDepth, '[') + "1" + std::string(kMaxJsonDepth, ']');
   ASSERT_TRUE(json.Parse(Text(deep)));
   EXPECT_EQ(json.ToJson(), Text(deep));
+  EXPECT_FALSE(json.Parse(Text("[" + deep + "]")));
+  std::string objects;
+  for (std::size_t i = 0; i < kMaxJsonDepth; ++i) objects += "{\"a\":";
+  objects += "\"x\"" + std::string(kMaxJsonDepth, '}');
+  ASSERT_TRUE(json.Parse(Text(objects)));
+  EXPECT_EQ(json.ToJson(), Text(objects));
+  EXPECT_EQ(json.GetMember("a.a.a")->GetCount(""), 0);
   // A long array.
   std::string list = "[0";
   for (int i = 1; i < 20000; ++i) list += "," + std::to_string(i);
