@@ -8,6 +8,7 @@
 
 #include "encoding/wide_text.h"
 #include "json/json_object.h"
+#include "tests/json/engine_facts.h"
 #include "tests/support/bytes.h"
 
 namespace brisel {
@@ -112,6 +113,35 @@ TEST(JsonText, DepthIsLimitedWithoutRecursion) {
   // Far deeper than any stack would take, open or balanced.
   EXPECT_FALSE(IsJsonText(std::u16string(1000000, u'[')));
   EXPECT_FALSE(IsJsonText(std::u16string(1000000, u'[') + std::u16string(1000000, u']')));
+}
+
+// Documents far larger than one piece of script: more distinct strings and fractions than an
+// engine's constant table takes in one function, in an object of many members (one of them
+// named __proto__) and a nested array, come back as they went in, members in their order.
+TEST(JsonText, LargeDocumentsArriveWhole) {
+  std::string members = "{\"__proto__\":{\"p\":1}";
+  for (int i = 0; i < 30000; ++i) members += ",\"k" + std::to_string(i) + "\":\"v" + std::to_string(i) + "\"";
+  members += "}";
+  std::string document = "{\"meta\":{\"success\":true},\"members\":" + members + ",\"list\":[";
+  for (int i = 0; i < 80000; ++i) {
+    document += (i ? "," : "") + std::string("{\"s\":\"x") + std::to_string(i) + "\",\"n\":" + std::to_string(i) +
+                ".5,\"a\":[\"" + std::to_string(i) + "\"]}";
+  }
+  document += "],\"after\":[[1,{\"z\":null}],\"end\"]}";
+  JsonObject json;
+  ASSERT_TRUE(json.Parse(Text(document)));
+  EXPECT_EQ(json.GetCount("list"), 80000);
+  EXPECT_EQ(json.GetJson("list[79999]"), "{\"s\":\"x79999\",\"n\":79999.5,\"a\":[\"79999\"]}");
+  EXPECT_EQ(json.GetType("members[\"__proto__\"]"), TypeObject);
+  EXPECT_EQ(json.GetJson("members.k29999"), "\"v29999\"");
+  ValueArray<Text> names;
+  EXPECT_EQ(json.GetMemberNames(names, "members"), 30001);
+  EXPECT_EQ(names[1], "__proto__");
+  EXPECT_EQ(names[30001], "k29999");
+  EXPECT_EQ(json.ToJson(), Text(document));
+  EXPECT_EQ(json.GetJson("after"), "[[1,{\"z\":null}],\"end\"]");
+  EXPECT_EQ(json.GetMember("meta")->GetJson("success"), "true");
+  EXPECT_EQ(CallTextMethod(json.GetEngine(), "Eval", "typeof o + typeof m + typeof h"), "undefinedundefinedundefined");
 }
 
 TEST(JsonText, TheScriptLiteralIsAsciiAndKeepsTheValue) {
