@@ -52,7 +52,10 @@ std::string MakeReply() {
       "\"data\":\"https:\\/\\/wenku.example\\/download\\/2026\\/12\\/文库文档.pdf?token=";
   while (reply.size() < 700) reply += "a1b2c3d4";
   reply += "\",\"extra\":{\"pages\":[";
-  for (int i = 0; reply.size() < 1000; ++i) reply += (i ? "," : "") + std::to_string(i * 7);
+  for (int i = 0; reply.size() < 1000; ++i) {
+    if (i > 0) reply += ",";
+    reply += std::to_string(i * 7);
+  }
   reply += "],\"title\":\"中文文档\"}}";
   return reply;
 }

@@ -8,7 +8,6 @@
 
 #include "encoding/wide_text.h"
 #include "json/json_object.h"
-#include "tests/json/engine_facts.h"
 #include "tests/support/bytes.h"
 
 namespace brisel {
@@ -124,8 +123,9 @@ TEST(JsonText, LargeDocumentsArriveWhole) {
   members += "}";
   std::string document = "{\"meta\":{\"success\":true},\"members\":" + members + ",\"list\":[";
   for (int i = 0; i < 80000; ++i) {
-    document += (i ? "," : "") + std::string("{\"s\":\"x") + std::to_string(i) + "\",\"n\":" + std::to_string(i) +
-                ".5,\"a\":[\"" + std::to_string(i) + "\"]}";
+    if (i > 0) document += ",";
+    document += "{\"s\":\"x" + std::to_string(i) + "\",\"n\":" + std::to_string(i) + ".5,\"a\":[\"" +
+                std::to_string(i) + "\"]}";
   }
   document += "],\"after\":[[1,{\"z\":null}],\"end\"]}";
   JsonObject json;
