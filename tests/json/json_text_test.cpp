@@ -106,7 +106,8 @@ TEST(JsonText, DepthIsLimitedWithoutRecursion) {
   EXPECT_FALSE(IsJsonText(beyond));
   std::u16string objects;
   for (std::size_t i = 0; i < kMaxJsonDepth; ++i) objects += u"{\"a\":";
-  objects += u"1" + std::u16string(kMaxJsonDepth, u'}');
+  objects += u"1";
+  objects.append(kMaxJsonDepth, u'}');
   EXPECT_TRUE(IsJsonText(objects));
   EXPECT_FALSE(IsJsonText(u"{\"a\":" + objects + u"}"));
   // Far deeper than any stack would take, open or balanced.
