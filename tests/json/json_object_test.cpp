@@ -46,6 +46,10 @@ const ParseCase kParseCases[] = {
     {"JSON followed by script", "{\"a\":1}; ran = 1", false, TypeNull, "null"},
     {"script inside an array", "[1, ran = 2]", false, TypeNull, "null"},
     {"HTML", "<html><body>502</body></html>", false, TypeNull, "null"},
+    // A lead byte takes the quote after it into one character on its way to the engine, so the
+    // text is checked as the engine would read it: there the second string is script.
+    {"a lead byte before a closing quote", "[\"\x81\",\"ran=1\"]", false, TypeNull, "null"},
+    {"a complete double-byte character", "[\"\x81\x40\",\"ran=1\"]", true, TypeArray, "[\"\x81\x40\",\"ran=1\"]"},
 };
 
 TEST(JsonObjectParse, AcceptsJsonTextsAndNeverRunsAnythingElse) {
