@@ -45,12 +45,11 @@ void JsonObject::Destroy() {
 }
 
 std::unique_ptr<JsonObject> JsonObject::Clone() const {
+  // The copy initialises COM for itself, so that it may be destroyed before or after this one.
   std::unique_ptr<JsonObject> copy(new JsonObject(CloneTag{}));
   CoInitialize();
   copy->rootName_ = rootName_;
   CopyObject(copy->engine_, engine_);
-  copy->destroyed_ = destroyed_;
-  if (destroyed_) CoUninitialize();
   return copy;
 }
 

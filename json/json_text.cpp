@@ -106,6 +106,7 @@ class Checker {
   }
 
   // -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
+  // A zero with an exponent and no fraction (0e1) is written 0.0e1, which every engine reads.
   bool Number() {
     const std::size_t start = pos_;
     std::size_t p = pos_;
@@ -115,22 +116,28 @@ class Checker {
       return p > first;
     };
     if (s_[p] == u'-') ++p;
-    if (p < s_.size() && s_[p] == u'0') {
+    const bool zero = p < s_.size() && s_[p] == u'0';
+    if (zero) {
       ++p;
     } else if (!digits()) {
       return false;
     }
-    if (p < s_.size() && s_[p] == u'.') {
+    const std::size_t integerEnd = p;
+    const bool fraction = p < s_.size() && s_[p] == u'.';
+    if (fraction) {
       ++p;
       if (!digits()) return false;
     }
-    if (p < s_.size() && (s_[p] == u'e' || s_[p] == u'E')) {
+    const bool exponent = p < s_.size() && (s_[p] == u'e' || s_[p] == u'E');
+    if (exponent) {
       ++p;
       if (p < s_.size() && (s_[p] == u'+' || s_[p] == u'-')) ++p;
       if (!digits()) return false;
     }
     pos_ = start;
-    Copy(p - start);
+    Copy(integerEnd - start);
+    if (zero && !fraction && exponent && out_ != nullptr) out_->append(".0");
+    Copy(p - integerEnd);
     return true;
   }
 
@@ -181,10 +188,140 @@ class Checker {
   std::vector<char> open_;  // '{' or '[' for each open container
 };
 
+// A checked literal whose containers are too large for one piece of script, rewritten so that
+// each function of it holds at most about kLiteralPieceSize characters of literal text. Script
+// engines keep a table of constants per function, of limited size (the Linux engine takes
+// some 65,000), so a large document in one literal would not compile there. A large array
+// becomes [].concat(piece, piece, ...), a large object an empty one filled from pieces; every
+// piece is a function that gives a part of the container as a literal. Nesting is bounded by
+// kMaxJsonDepth, and so is the recursion here.
+class LiteralSplitter {
+ public:
+  explicit LiteralSplitter(const std::string& literal) : s_(literal) { MatchBrackets(); }
+
+  std::string Run() {
+    std::string out;
+    out.reserve(s_.size() + s_.size() / 8);
+    std::size_t p = 0;
+    std::size_t ordinal = 0;
+    while (p < s_.size() && (s_[p] == '(' || s_[p] == ' ')) out.push_back(s_[p++]);
+    Value(p, ordinal, out);
+    out.append(s_, p, std::string::npos);  // the closing parenthesis and white space
+    return out;
+  }
+
+ private:
+  void MatchBrackets() {
+    std::vector<std::size_t> open;
+    for (std::size_t p = 0; p < s_.size(); ++p) {
+      const char c = s_[p];
+      if (c == '"') {
+        p = StringEnd(p) - 1;
+      } else if (c == '[' || c == '{') {
+        open.push_back(close_.size());
+        close_.push_back(0);
+        next_.push_back(0);
+      } else if (c == ']' || c == '}') {
+        close_[open.back()] = p;
+        next_[open.back()] = close_.size();
+        open.pop_back();
+      }
+    }
+  }
+
+  // The index after the string that starts at p.
+  std::size_t StringEnd(std::size_t p) const {
+    for (++p; s_[p] != '"'; ++p) {
+      if (s_[p] == '\\') ++p;
+    }
+    return p + 1;
+  }
+
+  // The index after the value that starts at p; `ordinal` counts the containers passed.
+  std::size_t ValueEnd(std::size_t p, std::size_t& ordinal) const {
+    const char c = s_[p];
+    if (c == '[' || c == '{') {
+      const std::size_t end = close_[ordinal] + 1;
+      ordinal = next_[ordinal];
+      return end;
+    }
+    if (c == '"') return StringEnd(p);
+    while (p < s_.size() && s_[p] != ',' && s_[p] != ']' && s_[p] != '}' && s_[p] != ' ' && s_[p] != ')') ++p;
+    return p;
+  }
+
+  void SkipSpace(std::size_t& p) const {
+    while (s_[p] == ' ') ++p;
+  }
+
+  // Copies the value at p, splitting it when it is a large container; p moves past it.
+  void Value(std::size_t& p, std::size_t& ordinal, std::string& out) {
+    const char c = s_[p];
+    const bool container = c == '[' || c == '{';
+    if (!container || close_[ordinal] + 1 - p <= kLiteralPieceSize) {
+      const std::size_t end = ValueEnd(p, ordinal);
+      out.append(s_, p, end - p);
+      p = end;
+      return;
+    }
+    const bool array = c == '[';
+    const char closing = array ? ']' : '}';
+    ++ordinal;
+    ++p;
+    out += array ? "[].concat("
+                 : "(function () { var o = {}, h = Object.prototype.hasOwnProperty, m = function (s) { "
+                   "for (var k in s) { if (h.call(s, k)) { if (k == '__proto__' && typeof Object.defineProperty "
+                   "== 'function') { Object.defineProperty(o, k, {value: s[k], writable: true, enumerable: "
+                   "true, configurable: true}) } else { o[k] = s[k] } } } }; ";
+    bool firstPiece = true;
+    SkipSpace(p);
+    while (s_[p] != closing) {
+      // One piece: members or elements up to the piece size (a large one is split in turn).
+      if (array) {
+        out += firstPiece ? "" : ", ";
+        out += "(function () { return [";
+      } else {
+        out += "m((function () { return {";
+      }
+      firstPiece = false;
+      const std::size_t pieceStart = out.size();
+      bool firstMember = true;
+      while (s_[p] != closing && out.size() - pieceStart < kLiteralPieceSize) {
+        if (!firstMember) out.push_back(',');
+        firstMember = false;
+        if (!array) {
+          const std::size_t keyEnd = StringEnd(p);
+          out.append(s_, p, keyEnd - p);
+          p = keyEnd;
+          SkipSpace(p);
+          out.push_back(':');
+          ++p;  // the colon
+          SkipSpace(p);
+        }
+        Value(p, ordinal, out);
+        SkipSpace(p);
+        if (s_[p] == ',') {
+          ++p;
+          SkipSpace(p);
+        }
+      }
+      out += array ? "] })()" : "} })()); ";
+    }
+    ++p;  // the closing bracket
+    out += array ? ")" : "return o })()";
+  }
+
+  const std::string& s_;
+  std::vector<std::size_t> close_;  // by container, in the order they open: the closing bracket's index
+  std::vector<std::size_t> next_;   // by container: the ordinal of the first container after it
+};
+
 }  // namespace
 
 bool JsonTextToScriptLiteral(std::u16string_view json, std::string& literal) {
-  return Checker(json, &literal).Run();
+  if (!Checker(json, &literal).Run()) return false;
+  if (literal.size() > kLiteralPieceSize) literal = LiteralSplitter(literal).Run();
+  return true;
 }
 
 bool IsJsonText(std::u16string_view json) { return Checker(json, nullptr).Run(); }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "json/json_text.h"
+#include "tests/json/engine_facts.h"
 #include "tests/support/bytes.h"
 
 namespace brisel {
@@ -44,6 +46,10 @@ const ParseCase kParseCases[] = {
     {"JSON followed by script", "{\"a\":1}; ran = 1", false, TypeNull, "null"},
     {"script inside an array", "[1, ran = 2]", false, TypeNull, "null"},
     {"HTML", "<html><body>502</body></html>", false, TypeNull, "null"},
+    // A lead byte takes the quote after it into one character on its way to the engine, so the
+    // text is checked as the engine would read it: there the second string is script.
+    {"a lead byte before a closing quote", "[\"\x81\",\"ran=1\"]", false, TypeNull, "null"},
+    {"a complete double-byte character", "[\"\x81\x40\",\"ran=1\"]", true, TypeArray, "[\"\x81\x40\",\"ran=1\"]"},
 };
 
 TEST(JsonObjectParse, AcceptsJsonTextsAndNeverRunsAnythingElse) {
@@ -76,10 +82,17 @@ TEST(JsonObjectParse, DeepAndLongTextsEndCleanly) {
   const std::string open(100000, '[');
   EXPECT_FALSE(json.Parse(Text(open)));
   EXPECT_FALSE(json.Parse(Text(open + std::string(100000, ']'))));
-  // Deep but within the limit: the engine builds it and writes it back.
-  const std::string deep = std::string(500, '[') + "1" + std::string(500, ']');
+  // As deep as the check allows: the engine builds it and writes it back. One more is refused.
+  const std::string deep = std::string(kMaxJsonDepth, '[') + "1" + std::string(kMaxJsonDepth, ']');
   ASSERT_TRUE(json.Parse(Text(deep)));
   EXPECT_EQ(json.ToJson(), Text(deep));
+  EXPECT_FALSE(json.Parse(Text("[" + deep + "]")));
+  std::string objects;
+  for (std::size_t i = 0; i < kMaxJsonDepth; ++i) objects += "{\"a\":";
+  objects += "\"x\"" + std::string(kMaxJsonDepth, '}');
+  ASSERT_TRUE(json.Parse(Text(objects)));
+  EXPECT_EQ(json.ToJson(), Text(objects));
+  EXPECT_EQ(json.GetMember("a.a.a")->GetCount(""), 0);
   // A long array.
   std::string list = "[0";
   for (int i = 1; i < 20000; ++i) list += "," + std::to_string(i);
@@ -184,8 +197,8 @@ TEST(JsonObject, SetValueWithoutAsJsonStoresTheTextExactly) {
 TEST(JsonObject, SetValueWithAsJsonCreatesOrMerges) {
   JsonObject json;
   ASSERT_TRUE(json.Parse("{\"o\":{\"s\":\"x\",\"n\":1,\"in\":{\"a\":\"1\"}},\"a\":[1],\"keep\":{\"k\":true}}"));
-  (void)json.SetValue("new", "", true);  // a missing member becomes an empty object
-  EXPECT_EQ(json.GetJson("new"), "{}");
+  (void)json.SetValue("fresh", "", true);  // a missing member becomes an empty object
+  EXPECT_EQ(json.GetJson("fresh"), "{}");
   (void)json.SetValue("keep", "", true);  // an existing one stays as it was
   EXPECT_EQ(json.GetJson("keep"), "{\"k\":true}");
   (void)json.SetValue("a", "[2,3]", true);
@@ -250,11 +263,13 @@ TEST(JsonObject, MembersNumbersAndDeletion) {
   EXPECT_EQ(json.GetJson("zero"), "0");
   EXPECT_TRUE(json.SetNumber("big", -1.5e20));
   EXPECT_EQ(json.GetNumber("big"), -1.5e20);
+  EXPECT_EQ(json.GetJson("big"), RunningOnWinesScriptEngine() ? "-1.5E+20" : "-150000000000000000000");
+  EXPECT_TRUE(json.DeleteMember("big"));
   EXPECT_EQ(json.GetNumber("a.y"), 2);
   EXPECT_EQ(json.GetNumber("missing"), 0);
   EXPECT_TRUE(json.DeleteMember("a.x"));
   EXPECT_TRUE(json.DeleteMember("b"));
-  EXPECT_EQ(json.ToJson(), "{\"a\":{\"y\":2},\"c\":[1,2],\"e\":{},\"n\":2.5,\"zero\":0,\"big\":-150000000000000000000}");
+  EXPECT_EQ(json.ToJson(), "{\"a\":{\"y\":2},\"c\":[1,2],\"e\":{},\"n\":2.5,\"zero\":0}");
   (void)json.Clear();
   EXPECT_EQ(json.ToJson(), "{}");
 }

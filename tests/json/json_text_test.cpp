@@ -106,12 +106,43 @@ TEST(JsonText, DepthIsLimitedWithoutRecursion) {
   EXPECT_FALSE(IsJsonText(beyond));
   std::u16string objects;
   for (std::size_t i = 0; i < kMaxJsonDepth; ++i) objects += u"{\"a\":";
-  objects += u"1" + std::u16string(kMaxJsonDepth, u'}');
+  objects += u"1";
+  objects.append(kMaxJsonDepth, u'}');
   EXPECT_TRUE(IsJsonText(objects));
   EXPECT_FALSE(IsJsonText(u"{\"a\":" + objects + u"}"));
   // Far deeper than any stack would take, open or balanced.
   EXPECT_FALSE(IsJsonText(std::u16string(1000000, u'[')));
   EXPECT_FALSE(IsJsonText(std::u16string(1000000, u'[') + std::u16string(1000000, u']')));
+}
+
+// Documents far larger than one piece of script: more distinct strings and fractions than an
+// engine's constant table takes in one function, in an object of many members (one of them
+// named __proto__) and a nested array, come back as they went in, members in their order.
+TEST(JsonText, LargeDocumentsArriveWhole) {
+  std::string members = "{\"__proto__\":{\"p\":1}";
+  for (int i = 0; i < 30000; ++i) members += ",\"k" + std::to_string(i) + "\":\"v" + std::to_string(i) + "\"";
+  members += "}";
+  std::string document = "{\"meta\":{\"success\":true},\"members\":" + members + ",\"list\":[";
+  for (int i = 0; i < 80000; ++i) {
+    if (i > 0) document += ",";
+    document += "{\"s\":\"x" + std::to_string(i) + "\",\"n\":" + std::to_string(i) + ".5,\"a\":[\"" +
+                std::to_string(i) + "\"]}";
+  }
+  document += "],\"after\":[[1,{\"z\":null}],\"end\"]}";
+  JsonObject json;
+  ASSERT_TRUE(json.Parse(Text(document)));
+  EXPECT_EQ(json.GetCount("list"), 80000);
+  EXPECT_EQ(json.GetJson("list[79999]"), "{\"s\":\"x79999\",\"n\":79999.5,\"a\":[\"79999\"]}");
+  EXPECT_EQ(json.GetType("members[\"__proto__\"]"), TypeObject);
+  EXPECT_EQ(json.GetJson("members.k29999"), "\"v29999\"");
+  ValueArray<Text> names;
+  EXPECT_EQ(json.GetMemberNames(names, "members"), 30001);
+  EXPECT_EQ(names[1], "__proto__");
+  EXPECT_EQ(names[30001], "k29999");
+  EXPECT_EQ(json.ToJson(), Text(document));
+  EXPECT_EQ(json.GetJson("after"), "[[1,{\"z\":null}],\"end\"]");
+  EXPECT_EQ(json.GetMember("meta")->GetJson("success"), "true");
+  EXPECT_EQ(CallTextMethod(json.GetEngine(), "Eval", "typeof o + typeof m + typeof h"), "undefinedundefinedundefined");
 }
 
 TEST(JsonText, TheScriptLiteralIsAsciiAndKeepsTheValue) {
@@ -124,6 +155,7 @@ TEST(JsonText, TheScriptLiteralIsAsciiAndKeepsTheValue) {
       {u" {\"a\" :\t[1, -2.5e3, true, null]}\r\n", "( {\"a\" : [1, -2.5e3, true, null]} )"},
       {u"[\"\u2028\u2029\u4e2d\u00e9\u2400\"]", "([\"\\u2028\\u2029\\u4e2d\\u00e9\\u2400\"])"},
       {u"\"\\\\\\\"\\u0041\"", "(\"\\\\\\\"\\u0041\")"},
+      {u"[0e1,-0E+2,0.5e1,10e1]", "([0.0e1,-0.0E+2,0.5e1,10e1])"},
   };
   for (const Case& c : cases) {
     std::string literal;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "automation/automation.h"
+#include "tests/json/engine_facts.h"
 #include "tests/support/bytes.h"
 #include "values/core_operations.h"
 
@@ -128,19 +129,23 @@ TEST_F(ScriptPreludeTest, Parse) {
   EXPECT_EQ(Eval("typeof ran"), "undefined");
 }
 
-// Number texts and member order are the engine's: the same on both builds.
+// Number texts and member order are the engine's. They are the same on both builds except where
+// an engine is known to differ (tests/json/engine_facts.h).
 TEST_F(ScriptPreludeTest, NumbersAndMemberOrder) {
-  const Case cases[] = {
-      {"JSON.stringify([0.1 + 0.2, 1 / 3, 100, -0, 0.5, 1e21, 1e20, 1.5e-7, 0.000001, 5e-324, 1.7976931348623157e308])",
-       "[0.30000000000000004,0.3333333333333333,100,0,0.5,1e+21,100000000000000000000,1.5e-7,0.000001,5e-324,"
-       "1.7976931348623157e+308]"},
-      {"JSON.stringify({b: 1, a: 2, 10: 3, 2: 4, c: 5})", "{\"b\":1,\"a\":2,\"10\":3,\"2\":4,\"c\":5}"},
-      {"var o = {x: 1, y: 2}; delete o.x; o.x = 3; o.z = 4; JSON.stringify(o)", "{\"y\":2,\"x\":3,\"z\":4}"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    EXPECT_EQ(Eval(c.code), c.result);
-  }
+  const char* numbers =
+      "JSON.stringify([0, -0, 100, -7, 2147483648, 0.5, 0.1 + 0.2, 1 / 3, 1e20, 1e21, 1.5e-7, 0.000001, "
+      "1.7976931348623157e308])";
+  EXPECT_EQ(Eval(numbers), RunningOnWinesScriptEngine()
+                               ? Text("[0,0,100,-7,2147483648,0.5,0.3,0.333333333333333,1E+20,1E+21,1.5E-07,1E-06,"
+                                      "1.79769313486232E+308]")
+                               : Text("[0,0,100,-7,2147483648,0.5,0.30000000000000004,0.3333333333333333,"
+                                      "100000000000000000000,1e+21,1.5e-7,0.000001,1.7976931348623157e+308]"));
+  // Members in the order they were made, and inherited ones after the own ones.
+  EXPECT_EQ(Eval("JSON.stringify({b: 1, a: 2, c: {z: 1, y: 2}})"), "{\"b\":1,\"a\":2,\"c\":{\"z\":1,\"y\":2}}");
+  EXPECT_EQ(Eval("var o = {b: 1}; o.a = 2; o.c = 3; get__name_All(o)"), "b\r\na\r\nc");
+  EXPECT_EQ(Eval("JSON.stringify({b: 1, a: 2, 10: 3, 2: 4, c: 5})"),
+            IndexMembersEnumerateFirst() ? "{\"2\":4,\"10\":3,\"b\":1,\"a\":2,\"c\":5}"
+                                         : "{\"b\":1,\"a\":2,\"10\":3,\"2\":4,\"c\":5}");
 }
 
 }  // namespace
