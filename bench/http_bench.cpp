@@ -1,8 +1,9 @@
 // The web request routine on the Linux build (the libcurl stand-in beneath it) beside curl, on
 // the same replies from the same local server in the same run:
 //   - a 256 MB reply: WebRequest with responseBytes asked for, against the curl program writing
-//     to /dev/null and against libcurl in process appending to memory; throughput and the peak
-//     memory (VmHWM) that each adds, as a multiple of the body;
+//     to /dev/null and to a file in /dev/shm (memory, as the routine keeps the reply) and against
+//     libcurl in process appending to memory; throughput and the peak memory (VmHWM) that each
+//     adds, as a multiple of the body;
 //   - a 1 KB reply, many times: the cost of one small request, against libcurl doing the same
 //     request (a fresh handle and connection each time, as WebRequest makes).
 // A plain timed program: bench/http_bench [megabytes] [small requests]
@@ -175,6 +176,11 @@ int main(int argc, char** argv) {
   const Measure curlProgram = Measured([&] {
     if (std::system(command.c_str()) != 0) std::printf("  curl program failed\n");
   });
+  const std::string toMemoryFile = "curl -s -o /dev/shm/brisel-http-bench " + url;
+  const Measure curlFile = Measured([&] {
+    if (std::system(toMemoryFile.c_str()) != 0) std::printf("  curl program failed\n");
+  });
+  std::remove("/dev/shm/brisel-http-bench");
   std::string curlBody;
   const Measure curlMemory = Measured([&] {
     if (!CurlFetch(url, &curlBody)) std::printf("  libcurl failed\n");
@@ -192,12 +198,13 @@ int main(int argc, char** argv) {
   }
   const double mb = static_cast<double>(megabytes);
   std::printf("  %-34s %8.1f MB/s\n", "curl program to /dev/null", mb / curlProgram.seconds);
+  std::printf("  %-34s %8.1f MB/s\n", "curl program to a file in /dev/shm", mb / curlFile.seconds);
   std::printf("  %-34s %8.1f MB/s  peak +%.2fx body\n", "libcurl in process, into memory", mb / curlMemory.seconds,
               static_cast<double>(curlMemory.peakAdded) / static_cast<double>(size));
   std::printf("  %-34s %8.1f MB/s  peak +%.2fx body (reply text and responseBytes)\n", "WebRequest",
               mb / ours.seconds, static_cast<double>(ours.peakAdded) / static_cast<double>(size));
-  std::printf("  WebRequest / curl program: %.2f   WebRequest / libcurl into memory: %.2f\n",
-              curlProgram.seconds / ours.seconds, curlMemory.seconds / ours.seconds);
+  std::printf("  WebRequest / curl: %.2f to /dev/null, %.2f to /dev/shm, %.2f libcurl into memory\n",
+              curlProgram.seconds / ours.seconds, curlFile.seconds / ours.seconds, curlMemory.seconds / ours.seconds);
   bytes = brisel::ByteSet();
   reply = brisel::Text();
 
