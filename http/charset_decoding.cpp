@@ -48,6 +48,11 @@ bool DecodeWithStream(const ByteSet& body, const Text& charset, Text& decoded) {
 
 bool FindDeclaredCharset(const Text& replyText, RegexObject& detector, Text& name) {
   const Text window = TextLeft(replyText, kCharsetSearchWindow);
+  // The pattern cannot match without "<meta": most replies (JSON, plain text) need no search.
+  if (FindText(window, "<meta", 1, true) == -1) {
+    name = Text();
+    return true;
+  }
   if (!detector.Search(kCharsetDeclarationPattern, window)) return false;
   int32_t matchStart = -2;
   const Text match = detector.MatchText(1, &matchStart);
