@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ownership.h"
+
 namespace brisel::platform {
 
 // One component (IUnknown on Windows). Handles are counted references: each handle a function
@@ -61,5 +63,10 @@ void AssignByteArray(AutomationValue* target, const uint8_t* bytes, std::size_t 
 [[nodiscard]] std::optional<bool> ChangeToBool(const AutomationValue* value);
 // A new reference to the object the value holds (VT_DISPATCH), or null.
 [[nodiscard]] AutomationObject* ChangeToObject(const AutomationValue* value);
+
+// The owners of the two kinds: a counted reference to a component, and a value that is cleared
+// and freed with its owner.
+using AutomationObjectRef = CountedRef<AutomationObject, AddReference, ReleaseReference>;
+using UniqueAutomationValue = UniqueHandle<AutomationValue*, DeleteAutomationValue>;
 
 }  // namespace brisel::platform

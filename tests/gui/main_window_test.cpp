@@ -4,7 +4,7 @@
 
 #include "app/main_window.h"
 #include "app/service.h"
-#include "encoding/wide_text.h"
+#include "values/wide_text.h"
 #include "tests/support/bytes.h"
 #include "tests/support/open_log.h"
 #include "tests/support/window_probe.h"

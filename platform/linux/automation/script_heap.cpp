@@ -27,7 +27,7 @@ class ScriptObject final : public Component {
 
   bool DefaultValue(Value& result) override {
     duk_context* context = heap_->Context();
-    StackGuard guard(context);
+    const StackGuard guard = KeepStackTop(context);
     heap_->PushKept(key_);
     const duk_int_t rc = duk_safe_call(
         context,
@@ -51,22 +51,22 @@ class ScriptObject final : public Component {
 
 ScriptHeap::ScriptHeap()
     : context_(duk_create_heap(nullptr, nullptr, nullptr, nullptr, OnFatalScriptError)) {
-  if (context_ == nullptr) OnFatalScriptError(nullptr, "out of memory");
+  if (!context_) OnFatalScriptError(nullptr, "out of memory");
 }
 
-ScriptHeap::~ScriptHeap() { duk_destroy_heap(context_); }
+ScriptHeap::~ScriptHeap() = default;
 
 Value ScriptHeap::ToValue(duk_idx_t index) {
-  switch (duk_get_type(context_, index)) {
+  switch (duk_get_type(context_.Get(), index)) {
     case DUK_TYPE_NONE:
     case DUK_TYPE_UNDEFINED:
       return {};
     case DUK_TYPE_NULL:
       return {NullValue{}};
     case DUK_TYPE_BOOLEAN:
-      return {static_cast<bool>(duk_get_boolean(context_, index))};
+      return {static_cast<bool>(duk_get_boolean(context_.Get(), index))};
     case DUK_TYPE_NUMBER: {
-      const double number = duk_get_number(context_, index);
+      const double number = duk_get_number(context_.Get(), index);
       if (std::isfinite(number) && number >= -2147483648.0 && number <= 2147483647.0 &&
           number == std::trunc(number)) {
         return {static_cast<int32_t>(number)};
@@ -74,7 +74,7 @@ Value ScriptHeap::ToValue(duk_idx_t index) {
       return {number};
     }
     case DUK_TYPE_STRING:
-      return {GetUtf16(context_, index)};
+      return {GetUtf16(context_.Get(), index)};
     default: {
       const uint32_t key = Keep(index);
       return {MakeComponent<ScriptObject>(shared_from_this(), key)};
@@ -83,25 +83,25 @@ Value ScriptHeap::ToValue(duk_idx_t index) {
 }
 
 uint32_t ScriptHeap::Keep(duk_idx_t index) {
-  const duk_idx_t absolute = duk_normalize_index(context_, index);
+  const duk_idx_t absolute = duk_normalize_index(context_.Get(), index);
   const uint32_t key = nextKey_++;
-  duk_push_heap_stash(context_);
-  duk_dup(context_, absolute);
-  duk_put_prop_index(context_, -2, key);
-  duk_pop(context_);
+  duk_push_heap_stash(context_.Get());
+  duk_dup(context_.Get(), absolute);
+  duk_put_prop_index(context_.Get(), -2, key);
+  duk_pop(context_.Get());
   return key;
 }
 
 void ScriptHeap::PushKept(uint32_t key) {
-  duk_push_heap_stash(context_);
-  duk_get_prop_index(context_, -1, key);
-  duk_remove(context_, -2);
+  duk_push_heap_stash(context_.Get());
+  duk_get_prop_index(context_.Get(), -1, key);
+  duk_remove(context_.Get(), -2);
 }
 
 void ScriptHeap::Forget(uint32_t key) {
-  duk_push_heap_stash(context_);
-  duk_del_prop_index(context_, -1, key);
-  duk_pop(context_);
+  duk_push_heap_stash(context_.Get());
+  duk_del_prop_index(context_.Get(), -1, key);
+  duk_pop(context_.Get());
 }
 
 }  // namespace brisel::platform
