@@ -122,51 +122,24 @@ bool CallMethodWith(const ComObject& object, const Text& name, MemberArguments a
 [[nodiscard]] ComObject CallObjectMethodWith(const ComObject& object, const Text& name, MemberArguments arguments);
 
 // The same operations with the arguments written out: CallTextMethod(regExp, "Replace", subject, x).
-template <class... Args>
-[[nodiscard]] Text ReadTextProperty(const ComObject& object, const Text& name, const Args&... args) {
-  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
-  return ReadTextPropertyWith(object, name, list);
-}
-template <class... Args>
-[[nodiscard]] double ReadNumberProperty(const ComObject& object, const Text& name, const Args&... args) {
-  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
-  return ReadNumberPropertyWith(object, name, list);
-}
-template <class... Args>
-[[nodiscard]] ComObject ReadObjectProperty(const ComObject& object, const Text& name, const Args&... args) {
-  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
-  return ReadObjectPropertyWith(object, name, list);
-}
-template <class... Args>
-[[nodiscard]] Variant ReadProperty(const ComObject& object, const Text& name, const Args&... args) {
-  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
-  return ReadPropertyWith(object, name, list);
-}
-template <class... Args>
-bool CallMethod(const ComObject& object, const Text& name, const Args&... args) {
-  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
-  return CallMethodWith(object, name, list);
-}
-template <class... Args>
-[[nodiscard]] Text CallTextMethod(const ComObject& object, const Text& name, const Args&... args) {
-  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
-  return CallTextMethodWith(object, name, list);
-}
-template <class... Args>
-[[nodiscard]] double CallNumberMethod(const ComObject& object, const Text& name, const Args&... args) {
-  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
-  return CallNumberMethodWith(object, name, list);
-}
-template <class... Args>
-[[nodiscard]] bool CallBoolMethod(const ComObject& object, const Text& name, const Args&... args) {
-  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
-  return CallBoolMethodWith(object, name, list);
-}
-template <class... Args>
-[[nodiscard]] ComObject CallObjectMethod(const ComObject& object, const Text& name, const Args&... args) {
-  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
-  return CallObjectMethodWith(object, name, list);
-}
+// Each is the operation above with its arguments gathered into a list.
+template <auto Operation>
+struct WithArgumentsWrittenOut {
+  template <class... Args>
+  auto operator()(const ComObject& object, const Text& name, const Args&... args) const {
+    const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
+    return Operation(object, name, list);
+  }
+};
+inline constexpr WithArgumentsWrittenOut<ReadTextPropertyWith> ReadTextProperty;
+inline constexpr WithArgumentsWrittenOut<ReadNumberPropertyWith> ReadNumberProperty;
+inline constexpr WithArgumentsWrittenOut<ReadObjectPropertyWith> ReadObjectProperty;
+inline constexpr WithArgumentsWrittenOut<ReadPropertyWith> ReadProperty;
+inline constexpr WithArgumentsWrittenOut<CallMethodWith> CallMethod;
+inline constexpr WithArgumentsWrittenOut<CallTextMethodWith> CallTextMethod;
+inline constexpr WithArgumentsWrittenOut<CallNumberMethodWith> CallNumberMethod;
+inline constexpr WithArgumentsWrittenOut<CallBoolMethodWith> CallBoolMethod;
+inline constexpr WithArgumentsWrittenOut<CallObjectMethodWith> CallObjectMethod;
 
 // Variant values: a Text as a BSTR; a ByteSet as a one-dimensional byte array (VT_ARRAY |
 // VT_UI1) with lower bound 1. The old value is cleared first.

@@ -57,7 +57,8 @@ void CopyAutomationValue(AutomationValue* target, const AutomationValue* source)
 void AssignString(AutomationValue* target, std::u16string_view text);               // BSTR
 void AssignByteArray(AutomationValue* target, const uint8_t* bytes, std::size_t count);  // 1-D, lower bound 1
 
-// VariantChangeType with the user default locale; nothing when the value does not convert.
+// VariantChangeType in the invariant locale (numbers read and written with "." before the
+// fraction, whatever the user's locale); nothing when the value does not convert.
 [[nodiscard]] std::optional<std::u16string> ChangeToString(const AutomationValue* value);
 [[nodiscard]] std::optional<double> ChangeToDouble(const AutomationValue* value);
 [[nodiscard]] std::optional<bool> ChangeToBool(const AutomationValue* value);

@@ -15,13 +15,13 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "No display: the window is shown on the virtual display $DISPLAY (Xvfb)."
 fi
 
+# Optimised builds of the program alone.
 if [ "$which_build" = windows ]; then
-  cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake >/dev/null
-  cmake --build build/windows -j"$(nproc)" --target brisel
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows -j"$(nproc)" --target brisel
   exec tools/wine-run.sh build/windows/app/brisel.exe
 else
-  cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-  cmake --build build/linux -j"$(nproc)" --target brisel
-  exec build/linux/app/brisel
+  cmake --preset linux-release >/dev/null
+  cmake --build --preset linux-release -j"$(nproc)" --target brisel
+  exec build/linux-release/app/brisel
 fi

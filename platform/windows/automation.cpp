@@ -34,12 +34,14 @@ const VARIANT* SourceOf(const AutomationValue* value, VARIANT* emptyScratch) {
   return emptyScratch;
 }
 
-// VariantChangeType into a scratch variant; false when the value does not convert.
+// VariantChangeType into a scratch variant; false when the value does not convert. Numbers are
+// written and read in the invariant locale ("." before the fraction, "," between digit groups),
+// whatever the user's own locale.
 bool ChangeType(const AutomationValue* value, VARTYPE type, ScratchVariant& converted) {
   VARIANT empty;
   const VARIANT* source = SourceOf(value, &empty);
   converted.Reset(NewAutomationValue());
-  return SUCCEEDED(VariantChangeType(AsVariant(converted.Get()), const_cast<VARIANT*>(source), 0, type));
+  return SUCCEEDED(VariantChangeTypeEx(AsVariant(converted.Get()), const_cast<VARIANT*>(source), LOCALE_INVARIANT, 0, type));
 }
 
 // Argument variants in the reverse order that DISPPARAMS wants. Strings are owned here;
