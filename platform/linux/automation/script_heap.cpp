@@ -17,13 +17,35 @@ namespace {
 }
 
 // A script object handed out of the engine: it converts through the script's own primitive
-// value and, like the objects of the Windows engine, shows no members by name.
+// value, and its properties are read by name (letter case significant), as the objects of the
+// Windows engine give them; a name it does not have fails.
 class ScriptObject final : public Component {
  public:
   ScriptObject(std::shared_ptr<ScriptHeap> heap, uint32_t key) : heap_(std::move(heap)), key_(key) {}
   ~ScriptObject() override { heap_->Forget(key_); }
 
-  bool Invoke(const MemberCall& /*call*/) override { return false; }
+  bool Invoke(const MemberCall& call) override {
+    if (!call.IsRead()) return false;
+    duk_context* context = heap_->Context();
+    const StackGuard guard = KeepStackTop(context);
+    heap_->PushKept(key_);
+    PushUtf16(context, call.name);
+    // Inside a protected call, as a getter may throw: [object, name] -> [found, value].
+    const duk_int_t rc = duk_safe_call(
+        context,
+        [](duk_context* c, void*) -> duk_ret_t {
+          duk_dup(c, -1);
+          const bool found = duk_has_prop(c, -3);
+          duk_get_prop(c, -2);
+          duk_push_boolean(c, found);
+          duk_swap_top(c, -2);
+          return 2;
+        },
+        nullptr, 2, 2);
+    if (rc != DUK_EXEC_SUCCESS || !duk_get_boolean(context, -2)) return false;
+    call.result = heap_->ToValue(-1);
+    return true;
+  }
 
   bool DefaultValue(Value& result) override {
     duk_context* context = heap_->Context();
