@@ -7,7 +7,8 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 LINUX_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev libgtest-dev libbenchmark-dev
-  duktape-dev libcurl4-openssl-dev fonts-wqy-microhei xvfb xauth python3 openssl tinyproxy locales)
+  duktape-dev libcurl4-openssl-dev fonts-wqy-microhei xvfb xauth python3 openssl tinyproxy locales
+  nlohmann-json3-dev)
 WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix mingw-w64-i686-dev wine wine32:i386)
 
 want=("${LINUX_PACKAGES[@]}")
@@ -30,7 +31,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 # Wine takes its ANSI code page (936) from zh_CN.UTF-8; without it non-ASCII names are mangled.
-# de_DE.UTF-8 writes numbers with a decimal comma: the automation suites run under it too.
+# de_DE.UTF-8 writes numbers with a decimal comma: the automation and JSON suites run under it too.
 for wanted in zh_CN de_DE; do
   if ! locale -a 2>/dev/null | grep -qi "^$wanted\.utf-\?8$"; then
     $SUDO sed -i "s/^# *$wanted.UTF-8 UTF-8/$wanted.UTF-8 UTF-8/" /etc/locale.gen

@@ -165,7 +165,7 @@ TEST_F(ScriptControlTest, OffersNoJsonObject) {
 TEST_F(ScriptControlTest, ArgumentsConvertToTheStringThatEvalTakes) {
   // The control turns a number argument into script text in the user's locale, by its own
   // conversion: under a decimal comma 42.5 becomes "42,5", which is other script.
-  if (std::getenv("BRISEL_EXPECT_DECIMAL_COMMA") == nullptr) {
+  if (std::getenv("BRISEL_EXPECT_DECIMAL_POINT") == nullptr) {
     EXPECT_EQ(CallTextMethod(engine_, "Eval", 42.5), "42.5");
   }
   EXPECT_EQ(CallTextMethod(engine_, "Eval", 7), "7");

@@ -1,0 +1,225 @@
+#include "json/json_object.h"
+
+#include <string>
+
+#include "values/wide_text.h"
+#include "json/json_text.h"
+#include "json/script_prelude.h"
+#include "values/core_operations.h"
+#include "values/text_operations.h"
+
+namespace brisel {
+
+namespace {
+
+// Each placeholder character U+2400 of a result becomes one backslash.
+constexpr const char* kPlaceholdersToBackslashes = ".replace(str_reg, '\\\\')";
+
+// Plain text as the body of a single-quoted script string: the engine reads it back as exactly
+// these characters.
+Text QuotedForScript(const Text& value) {
+  Text escaped = ReplaceSubtext(value, "\\", "\\\\", 1, std::nullopt, true);
+  escaped = ReplaceSubtext(escaped, "'", "\\'", 1, std::nullopt, true);
+  escaped = ReplaceSubtext(escaped, "\"", "\\\"", 1, std::nullopt, true);
+  escaped = ReplaceSubtext(escaped, "\r", "\\r", 1, std::nullopt, true);
+  escaped = ReplaceSubtext(escaped, "\n", "\\n", 1, std::nullopt, true);
+  return escaped;
+}
+
+}  // namespace
+
+JsonObject::JsonObject() {
+  // One initialisation per object, ended by its Destroy, so COM stays initialised while any
+  // object (and so any engine) lives.
+  CoInitialize();
+  InitEngine();
+}
+
+JsonObject::~JsonObject() { JsonObject::Destroy(); }
+
+void JsonObject::Destroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  ClearObject(engine_);
+  CoUninitialize();
+}
+
+std::unique_ptr<JsonObject> JsonObject::Clone() const {
+  // The copy initialises COM for itself, so that it may be destroyed before or after this one.
+  std::unique_ptr<JsonObject> copy(new JsonObject(CloneTag{}));
+  CoInitialize();
+  copy->rootName_ = rootName_;
+  CopyObject(copy->engine_, engine_);
+  return copy;
+}
+
+void JsonObject::InitEngine() {
+  if (destroyed_) return;
+  if (!CreateObject(engine_, "MSScriptControl.ScriptControl")) return;
+  WriteProperty(engine_, "Language", "JavaScript");
+  (void)CallBoolMethod(engine_, "AddCode", ScriptPrelude());
+  (void)CallBoolMethod(engine_, "Eval",
+                       ConcatTexts("var ", rootName_,
+                                   " = {}, str_Code = String.fromCharCode(9216), str_reg = new RegExp(str_Code, 'g')"));
+}
+
+bool JsonObject::Parse(const Text& jsonText) {
+  if (IsEmptyObject(engine_)) return false;
+  ClearObject(engine_);
+  InitEngine();
+  if (IsEmptyObject(engine_)) return false;
+  (void)CallBoolMethod(engine_, "Eval", ConcatTexts("var ", rootName_, " = null"));
+  // The text is checked here, as the engine will read it, and reaches the engine only as a
+  // literal that cannot run code; a text that is not JSON leaves the root null.
+  std::string literal;
+  if (!JsonTextToScriptLiteral(ToUtf16String(jsonText), literal)) return false;
+  (void)CallBoolMethod(engine_, "AddCode", ConcatTexts("var ", rootName_, " = ", Text(literal)));
+  return CallBoolMethod(engine_, "Eval", ConcatTexts(rootName_, " != null"));
+}
+
+bool JsonObject::Clear() { return CallBoolMethod(engine_, "Eval", ConcatTexts(rootName_, " = {}")); }
+
+Text JsonObject::ToJson() const {
+  return CallTextMethod(engine_, "Eval", ConcatTexts("JSON.stringify(", rootName_, ")", kPlaceholdersToBackslashes));
+}
+
+Text JsonObject::Resolved(const Text& path) const {
+  Text resolved = path;
+  (void)ResolvePath(resolved);
+  return resolved;
+}
+
+bool JsonObject::ResolvePath(Text& path) const {
+  if (TextStartsWith(path, rootName_) && CallBoolMethod(engine_, "Eval", ConcatTexts(path, " != null"))) {
+    return true;
+  }
+  if (CompareTextBytes(path, "") == 0) {
+    path = rootName_;
+  } else if (TextStartsWith(path, "[")) {
+    path = ConcatTexts(rootName_, path);
+  } else {
+    path = ConcatTexts(rootName_, ".", path);
+  }
+  return CallBoolMethod(engine_, "Eval", ConcatTexts(path, " != null"));
+}
+
+bool JsonObject::SetValue(const Text& path, const Text& value, bool asJson) {
+  Text p = path;
+  const bool exists = ResolvePath(p);
+  if (asJson) {
+    const Text json = value.IsEmpty() ? Text("{}") : value;
+    if (exists) return CallBoolMethod(engine_, "Eval", ConcatTexts(p, " = get__extend(", p, ", ", json, ")"));
+    return CallBoolMethod(engine_, "Eval", ConcatTexts(p, " = eval(", json, ")"));
+  }
+  return CallBoolMethod(engine_, "Eval",
+                        ConcatTexts(p, " = '", QuotedForScript(value), "'.replace(/\\\\/g, str_Code)"));
+}
+
+bool JsonObject::AssignJson(const Text& path, const Text& expression) {
+  return CallBoolMethod(engine_, "Eval", ConcatTexts(Resolved(path), " = eval(", expression, ")"));
+}
+
+int32_t JsonObject::GetType(const Text& path) const {
+  const Text p = Resolved(path);
+  if (CallBoolMethod(engine_, "Eval", ConcatTexts(p, " == null"))) return TypeNull;
+  const Text kind = CallTextMethod(engine_, "Eval", ConcatTexts("Object.prototype.toString.call(", p, ")"));
+  struct Known {
+    const char* name;
+    JsonType type;
+  };
+  static constexpr Known kKnown[] = {{"[object String]", TypeString},
+                                     {"[object Array]", TypeArray},
+                                     {"[object Object]", TypeObject},
+                                     {"[object Number]", TypeNumber},
+                                     {"[object Boolean]", TypeBoolean}};
+  for (const Known& known : kKnown) {
+    if (CompareTextBytes(kind, known.name) == 0) return known.type;
+  }
+  return TypeOther;
+}
+
+Text JsonObject::GetText(const Text& path, bool asJson) const {
+  const Text p = Resolved(path);
+  if (asJson) return CallTextMethod(engine_, "Eval", ConcatTexts("JSON.stringify(", p, ")", kPlaceholdersToBackslashes));
+  return CallTextMethod(engine_, "Eval", ConcatTexts(p, ".toString()", kPlaceholdersToBackslashes));
+}
+
+int32_t JsonObject::GetMemberNames(ValueArray<Text>& names, const Text& path) const {
+  const Text joined = CallTextMethod(engine_, "Eval", ConcatTexts("get__name_All(", Resolved(path), ")"));
+  names = SplitText(joined, "\r\n");
+  return names.Count();
+}
+
+int32_t JsonObject::GetCount(const Text& path) const {
+  return ToInt(CallNumberMethod(engine_, "Eval", ConcatTexts("get__count(", Resolved(path), ")")));
+}
+
+std::unique_ptr<JsonObject> JsonObject::Transfer(const Text& value) const {
+  auto copy = std::make_unique<JsonObject>();
+  // The value travels as JSON text in plain ASCII: every character above U+007F, the
+  // placeholder character included, as a \uXXXX escape. So nothing is lost to the code page on
+  // the way, and a placeholder arrives as a placeholder, reading back as the backslash it
+  // stands for.
+  const Text json = CallTextMethod(
+      engine_, "Eval",
+      ConcatTexts("JSON.stringify(", value,
+                  ").replace(/[\\u0080-\\uffff]/g, function (c) { return '\\\\u' + (c.charCodeAt(0) + 65536).toString(16).substr(1) })"));
+  (void)copy->Parse(json);
+  return copy;
+}
+
+std::unique_ptr<JsonObject> JsonObject::GetMember(const Text& path) const { return Transfer(Resolved(path)); }
+
+bool JsonObject::AppendElement(const Text& value, const Text& path, bool asJson) {
+  const Text p = Resolved(path);
+  const Text element = asJson ? value : ConcatTexts("'", QuotedForScript(value), "'");
+  return CallBoolMethod(engine_, "Eval",
+                        ConcatTexts("if (Object.prototype.toString.call(", p, ") != '[object Array]') { ", p,
+                                    " = new Array() } ", p, ".push(", element, ")"));
+}
+
+std::unique_ptr<JsonObject> JsonObject::GetElement(int32_t index, const Text& path) const {
+  return Transfer(ConcatTexts(Resolved(path), "[", ToText(index), "]"));
+}
+
+Text JsonObject::GetElementText(int32_t index, const Text& path, bool asJson) const {
+  const Text element = ConcatTexts(Resolved(path), "[", ToText(index), "]");
+  if (asJson) {
+    return CallTextMethod(engine_, "Eval", ConcatTexts("JSON.stringify(", element, ")", kPlaceholdersToBackslashes));
+  }
+  return CallTextMethod(engine_, "Eval", ConcatTexts(element, kPlaceholdersToBackslashes));
+}
+
+bool JsonObject::SetElement(int32_t index, const Text& path, const Text& value, bool asJson) {
+  const Text element = asJson ? value : ConcatTexts("'", QuotedForScript(value), "'");
+  return CallBoolMethod(engine_, "Eval", ConcatTexts(Resolved(path), "[", ToText(index), "] = ", element));
+}
+
+bool JsonObject::RemoveElement(int32_t index, const Text& path) {
+  return CallBoolMethod(engine_, "Eval", ConcatTexts(Resolved(path), ".splice(", ToText(index), ", 1)"));
+}
+
+bool JsonObject::DeleteMember(const Text& path) {
+  return CallBoolMethod(engine_, "Eval", ConcatTexts("delete ", Resolved(path)));
+}
+
+bool JsonObject::SetNumber(const Text& path, double number) {
+  const Text numberText = ToText(number);
+  return CallBoolMethod(engine_, "Eval", ConcatTexts(Resolved(path), " = ", numberText));
+}
+
+double JsonObject::GetNumber(const Text& path) const {
+  return CallNumberMethod(engine_, "Eval", Resolved(path));
+}
+
+Text JsonObject::GetJson(const Text& path) const {
+  return CallTextMethod(engine_, "Eval", ConcatTexts("JSON.stringify(", Resolved(path), ")", kPlaceholdersToBackslashes));
+}
+
+ComObject JsonObject::GetEngine() const {
+  ComObject copy;
+  CopyObject(copy, engine_);
+  return copy;
+}
+
+}  // namespace brisel
