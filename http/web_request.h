@@ -1,0 +1,117 @@
+#pragma once
+// WebRequest: the program's one HTTP client call. One synchronous HTTP or HTTPS request over
+// WinHTTP; every call opens its own session, connection and request and closes them (request,
+// connection, session) before it returns, on every path. Nothing is kept between calls but what
+// the caller keeps, cookie lists above all.
+//
+// How to call it: the address, then an options record written with designated initialisers,
+// in the order of the fields below; every field may be left out.
+//
+//     Text status;
+//     Text reply = WebRequest(url, {.method = 1, .bodyText = document,
+//                                   .extraHeaders = "Content-Type: application/json",
+//                                   .statusText = &status});
+//
+// Inputs are values with the defaults shown. Outputs are pointers to the caller's variables
+// (null: the routine writes into a scratch value of its own). An output is written only when
+// the step that fills it runs; nothing is cleared first, and a failed call leaves the outputs
+// it did not reach as they were. `newCookies` is appended to.
+//
+// Failures are values: a failed step stores its error text ("700 ..." to "713 ...", or the
+// certificate-flag text) in *statusText and the result is the empty Text; the HTTP status never
+// counts as a failure. A failed read of the body ("713 读取数据失败!") is not an ending: what was
+// read so far is returned, and *statusText then shows the status line.
+//
+// Window messages are dispatched (ProcessEvents) once per response header line, once in the
+// charset step and once before the handles are closed; never while the transport waits or reads.
+#include <cstdint>
+
+#include "values/byte_set.h"
+#include "values/text.h"
+
+namespace brisel {
+
+// The method numbers of `WebRequestOptions::method`; any other number sends "GET".
+enum RequestMethod : int32_t {
+  kMethodGet = 0,
+  kMethodPost = 1,
+  kMethodHead = 2,
+  kMethodPut = 3,
+  kMethodOptions = 4,
+  kMethodDelete = 5,
+  kMethodTrace = 6,
+  kMethodConnect = 7,
+};
+
+// The verb sent for a method number: "GET", "POST", "HEAD", "PUT", "OPTIONS", "DELETE", "TRACE",
+// "CONNECT" for 0 to 7, "GET" for any other number.
+[[nodiscard]] const char* RequestVerb(int32_t method);
+
+struct WebRequestOptions {
+  // The method number (RequestMethod).
+  int32_t method = kMethodGet;
+  // Request body as text, sent byte for byte without a terminator; used when bodyBytes is empty.
+  Text bodyText{};
+  // In and out: the cookie list to send ('a=1; b=2') or a whole "Cookie: ..." line. Null or
+  // empty: no cookies are sent and WinHTTP's own cookie handling is off for the call. When the
+  // lists are merged (mergeCookies), receives the merged list.
+  Text* cookies = nullptr;
+  // In and out: the cookies the response set are appended ('a=1; b=2'); when the lists are
+  // merged it receives the merged list instead.
+  Text* newCookies = nullptr;
+  // The caller's request header lines, separated by CR LF, the last without CR LF.
+  Text extraHeaders{};
+  // Out: the raw response header block (status line and header lines each ended by CR LF, then
+  // the empty line). After redirects, the last response's block.
+  Text* responseHeaders = nullptr;
+  // True: redirects are not followed; the redirect response itself is returned.
+  bool noRedirect = false;
+  // Basic credentials at the server; set only when both are given.
+  Text userName{};
+  Text password{};
+  // Proxy 'host:port'; empty: no proxy. Used for http URLs ("http=host:port") and for https
+  // URLs as given.
+  Text proxyAddress{};
+  // Basic credentials at the proxy; set only when both are given.
+  Text proxyUserName{};
+  Text proxyPassword{};
+  // Time-out of each stage (resolve, connect, send, receive) in seconds; 0 or less: 30 seconds.
+  int32_t timeoutSeconds = 0;
+  // Out: the value of the response's (last) Location header line.
+  Text* location = nullptr;
+  // Out: on success the status code and reason phrase ('200 OK'); on failure the error text.
+  Text* statusText = nullptr;
+  // Out: the reply body, byte for byte.
+  ByteSet* responseBytes = nullptr;
+  // Merge the sent cookie list with the received one (when cookies is not empty).
+  bool mergeCookies = true;
+  // Add the default request headers that extraHeaders lacks.
+  bool completeHeaders = true;
+  // Request body as bytes; when not empty it is sent instead of bodyText.
+  ByteSet bodyBytes{};
+  // Rewrite request header names with capitalised words.
+  bool normaliseNames = true;
+};
+
+// Performs the request and returns the reply body as Text (byte for byte, or re-decoded when
+// an HTML meta tag in its first 1024 bytes declares a charset other than "gbk" / "gb2312").
+// The empty Text on failure.
+[[nodiscard]] Text WebRequest(const Text& url, const WebRequestOptions& options = {});
+
+// The error texts, exactly as *statusText receives them.
+inline constexpr const char* kErrorNoWinHttp = "700 当前系统不支持WinHttp服务!";
+inline constexpr const char* kErrorCrackUrl = "701 解析URL地址失败!";
+inline constexpr const char* kErrorOpenSession = "702 创建WinHttp会话失败!";
+inline constexpr const char* kErrorConnect = "703 创建WinHttp连接失败!";
+inline constexpr const char* kErrorOpenRequest = "704 创建WinHttp请求失败!";
+inline constexpr const char* kErrorSetTimeouts = "705 设置超时时间失败!";
+inline constexpr const char* kErrorSetCredentials = "707 设置代理凭证失败!";
+inline constexpr const char* kErrorSecurityFlags = "忽略错误/证书错误  失败！";
+inline constexpr const char* kErrorCookieOption = "708 禁止自动设置Cookies失败!";
+inline constexpr const char* kErrorRedirectOption = "709 重定向设置失败!";
+inline constexpr const char* kErrorAddHeaders = "710 设置协议头失败!";
+inline constexpr const char* kErrorSend = "711 发送请求失败!";
+inline constexpr const char* kErrorNoResponse = "712 服务器未响应!";
+inline constexpr const char* kErrorRead = "713 读取数据失败!";
+
+}  // namespace brisel

@@ -1,0 +1,107 @@
+// Re-decoding of replies by the charset their meta tag declares: the last step of every web
+// request. The decoding itself is "Adodb.Stream"'s, whose members Wine 8 cannot call: there every
+// reply keeps its text, which is what the step does whenever the stream cannot decode.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "automation/automation.h"
+#include "http/charset_decoding.h"
+#include "http/web_request.h"
+#include "regex/regex_object.h"
+#include "tests/automation/com_test.h"
+#include "tests/support/bytes.h"
+#include "tests/support/http_service.h"
+#include "values/text_operations.h"
+
+namespace brisel {
+namespace {
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// A page whose declaration `declaration` begins at the 0-based byte `offset`.
+std::string PageWithDeclarationAt(std::size_t offset, const std::string& declaration,
+                                  const std::string& title = Utf8(u8"文库")) {
+  std::string page = "<!DOCTYPE html>\n<html>\n<head>\n<!-- ";
+  page.append(offset - page.size() - 4, '-');
+  page += " -->" + declaration + "\n<title>" + title + "</title>\n</head>\n</html>\n";
+  return page;
+}
+
+struct DecodeCase {
+  const char* what;
+  std::string body;
+  std::string decoded;  // the reply text once decoded; empty: the text stays as it was
+};
+
+const DecodeCase kDecodeCases[] = {
+    {"UTF-8, HTML5 declaration in quotes",
+     "<html><head><meta charset=\"utf-8\"><title>" + Utf8(u8"百度文库") + "</title></head></html>",
+     "<html><head><meta charset=\"utf-8\"><title>百度文库</title></head></html>"},
+    {"UTF-8, HTML4 declaration in capitals",
+     "<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\"></HEAD>" + Utf8(u8"中文") +
+         "</HTML>",
+     "<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\"></HEAD>中文</HTML>"},
+    {"gb2312 needs no decoding",
+     std::string("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=gb2312\">") + "文库", ""},
+    {"GBK in capitals is decoded as GBK, to the same text",
+     std::string("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=GBK\">") + "文库",
+     std::string("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=GBK\">") + "文库"},
+    {"declaration ending at byte 1024", PageWithDeclarationAt(1004, "<meta charset=\"utf-8\">"),
+     PageWithDeclarationAt(1004, "<meta charset=\"utf-8\">", "文库")},
+    {"name cut by the end of the window",
+     PageWithDeclarationAt(1007, "<meta charset=\"utf-8\">"), ""},
+    {"a charset the stream does not know",
+     "<meta charset=\"x-no-such-charset\">" + Utf8(u8"中文"), ""},
+    {"JSON reply", "{\"meta\":{\"success\":true,\"message\":\"" + Utf8(u8"成功") + "\"}}", ""},
+    {"declaration split over two lines", "<meta http-equiv=\"Content-Type\"\ncontent=\"text/html; charset=utf-8\">", ""},
+};
+
+class CharsetDecoding : public ComTest {};
+
+TEST_F(CharsetDecoding, TheDeclaredCharsetDecodesTheWholeBody) {
+  for (const DecodeCase& c : kDecodeCases) {
+    SCOPED_TRACE(c.what);
+    const ByteSet body(c.body.data(), c.body.size());
+    Text reply = ToText(body);
+    const Text original = reply;
+    RegexObject detector;
+    DecodeByDeclaredCharset(reply, body, detector);
+    if (c.decoded.empty() || !StreamMembersCallable()) {
+      EXPECT_EQ(reply, original);
+    } else {
+      EXPECT_EQ(reply, Text(c.decoded));
+    }
+  }
+}
+
+TEST_F(CharsetDecoding, ADeclarationCutByTheWindowIsNotFound) {
+  RegexObject detector;
+  Text name = "(untouched)";
+  // "utf-8" begins at the 0-based byte 1022: the window holds "ut" only.
+  const std::string cut = PageWithDeclarationAt(1007, "<meta charset=\"utf-8\">");
+  ASSERT_EQ(cut.substr(1022, 5), "utf-8");
+  EXPECT_TRUE(FindDeclaredCharset(Text(cut), detector, name));
+  EXPECT_EQ(name, "");
+  // Ending with the window's last byte it is found whole.
+  EXPECT_TRUE(FindDeclaredCharset(Text(PageWithDeclarationAt(1004, "<meta charset=\"utf-8\">")), detector, name));
+  EXPECT_EQ(name, "utf-8");
+}
+
+TEST_F(CharsetDecoding, WebRequestDecodesTheReplyButNotItsBytes) {
+  ByteSet bytes;
+  const Text reply = WebRequest(Text(testing::HttpUrl("/page-utf8")), {.responseBytes = &bytes});
+  const std::string raw(bytes.View());
+  EXPECT_NE(raw.find(Utf8(u8"百度文库")), std::string::npos);
+  if (StreamMembersCallable()) {
+    EXPECT_NE(std::string(reply.View()).find("<title>百度文库</title>"), std::string::npos);
+  } else {
+    EXPECT_EQ(std::string(reply.View()), raw);
+  }
+  // A GBK page declaring gb2312 comes back byte for byte.
+  const Text gbk = WebRequest(Text(testing::HttpUrl("/page-gbk")));
+  EXPECT_NE(std::string(gbk.View()).find("<TITLE>文库下载</TITLE>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brisel

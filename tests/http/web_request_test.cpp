@@ -1,0 +1,483 @@
+// The web request routine against real servers on 127.0.0.1: the scripted service of
+// tests/support/http_server.py (its answers are in server_table.json beside this file), a
+// tinyproxy asking for Basic credentials, and an HTTPS listener with a self-signed certificate.
+// The Windows build runs these cases on Wine's WinHTTP, the Linux build on the libcurl stand-in;
+// what the service receives is written down here byte for byte (the port of Host aside), so both
+// transports must put the same bytes on the wire.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "http/web_request.h"
+#include "tests/support/bytes.h"
+#include "tests/support/http_service.h"
+
+namespace brisel {
+namespace {
+
+using testing::HttpUrl;
+using testing::ReceivedRequestsWith;
+using testing::WithoutPort;
+
+// Every output of one call, each set beforehand to a marker value so that a test sees whether
+// the call wrote it.
+struct Reply {
+  Text text;
+  Text cookies = "(untouched)";
+  Text newCookies;
+  Text responseHeaders = "(untouched)";
+  Text location = "(untouched)";
+  Text statusText = "(untouched)";
+  ByteSet responseBytes = {1, 2, 3};
+};
+
+Reply Call(const std::string& url, WebRequestOptions options = {}, const Text& cookies = Text()) {
+  Reply reply;
+  reply.cookies = cookies;
+  options.cookies = &reply.cookies;
+  options.newCookies = &reply.newCookies;
+  options.responseHeaders = &reply.responseHeaders;
+  options.location = &reply.location;
+  options.statusText = &reply.statusText;
+  options.responseBytes = &reply.responseBytes;
+  reply.text = WebRequest(Text(url), options);
+  return reply;
+}
+
+std::string Str(const Text& text) { return std::string(text.View()); }
+std::string Str(const ByteSet& bytes) { return std::string(bytes.View()); }
+
+// The one request whose request line holds `marker`.
+std::string OnlyRequestWith(const std::string& marker) {
+  const std::vector<std::string> found = ReceivedRequestsWith(marker);
+  EXPECT_EQ(found.size(), 1u) << "requests with " << marker;
+  return found.empty() ? std::string() : WithoutPort(found.front());
+}
+
+// The Windows build is tested under Wine 8, whose WinHTTP differs from Windows' in a few places
+// that the cases below name; there the Linux stand-in does what Windows does.
+#ifdef _WIN32
+constexpr bool kWineTransport = true;
+#else
+constexpr bool kWineTransport = false;
+#endif
+
+const std::string kDefaultLines =
+    "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\r\n"
+    "Accept: text/html, application/xhtml+xml, */*\r\n"
+    "Accept-Encoding: gbk, GB2312\r\n"
+    "Accept-Language: zh-cn\r\n";
+
+// The transport's own lines after the caller's block: Host, a Content-Length when there is a
+// body or the verb is POST or PUT, Connection.
+std::string TransportLines(std::size_t contentLength, bool withLength = true) {
+  return "Host: 127.0.0.1:PORT\r\n" +
+         (withLength ? "Content-Length: " + std::to_string(contentLength) + "\r\n" : std::string()) +
+         "Connection: Keep-Alive\r\n\r\n";
+}
+
+// Only the caller's lines, exactly as given: no defaults, no rewriting.
+WebRequestOptions Bare(WebRequestOptions options = {}) {
+  options.completeHeaders = false;
+  options.normaliseNames = false;
+  return options;
+}
+
+TEST(WebRequestWire, TheDownloadCommandsCallGoesOutByteForByte) {
+  const Text document = "{\"url\":\"https://wenku.example/view/文档.html\"}";  // GBK bytes
+  Reply reply = Call(HttpUrl("/downLoad"), {.method = kMethodPost,
+                                            .bodyText = document,
+                                            .extraHeaders = "Content-Type: application/json"});
+  const std::string expected = "POST /downLoad HTTP/1.1\r\nContent-Type: application/json\r\n" + kDefaultLines +
+                               "Cache-Control: no-cache\r\n" + TransportLines(document.View().size()) +
+                               Str(document);
+  EXPECT_EQ(OnlyRequestWith("/downLoad"), expected);
+  EXPECT_EQ(reply.statusText, "200 OK");
+  EXPECT_EQ(reply.text, "{\"meta\":{\"success\":true,\"message\":\"ok\"},\"data\":\"https://dl.example/f.pdf\"}");
+  EXPECT_EQ(Str(reply.responseBytes), Str(reply.text));
+  EXPECT_EQ(reply.location, "(untouched)");
+  EXPECT_EQ(reply.cookies, "");
+  EXPECT_EQ(reply.newCookies, "");
+  // The response's header block: status line, each line ended by CR LF, the empty line.
+  EXPECT_EQ(Str(reply.responseHeaders),
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json;charset=UTF-8\r\nContent-Length: 74\r\n"
+            "Connection: keep-alive\r\n\r\n");
+}
+
+struct MethodCase {
+  int32_t method;
+  const char* verb;
+  bool countsLength;  // a Content-Length line even without a body
+};
+
+TEST(WebRequestWire, EachMethodNumberSendsItsVerb) {
+  const MethodCase cases[] = {{0, "GET", false},     {1, "POST", true},   {2, "HEAD", false},
+                              {3, "PUT", true},      {4, "OPTIONS", false}, {5, "DELETE", false},
+                              {6, "TRACE", false},   {7, "CONNECT", false}, {8, "GET", false},
+                              {-1, "GET", false}};
+  for (const MethodCase& c : cases) {
+    SCOPED_TRACE(c.method);
+    const std::string marker = "/echo?method=" + std::to_string(c.method);
+    const Reply reply = Call(HttpUrl(marker), Bare({.method = c.method}));
+    const std::string request = OnlyRequestWith(marker);
+    EXPECT_EQ(request, std::string(c.verb) + " " + marker + " HTTP/1.1\r\n" + TransportLines(0, c.countsLength));
+    EXPECT_EQ(reply.statusText, "200 OK");
+    // HEAD gets no body; every other reply is the request echoed.
+    EXPECT_EQ(WithoutPort(Str(reply.responseBytes)), c.method == kMethodHead ? "" : request);
+  }
+}
+
+TEST(WebRequestWire, BodyBytesGoOutInsteadOfTheBodyText) {
+  const Reply reply =
+      Call(HttpUrl("/echo?body=bytes"), Bare({.method = kMethodPut, .bodyText = "ignored", .bodyBytes = BytesFromHex("61 00 62 FF")}));
+  const std::string expected = "PUT /echo?body=bytes HTTP/1.1\r\n" + TransportLines(4) + std::string("a\0b\xFF", 4);
+  EXPECT_EQ(OnlyRequestWith("/echo?body=bytes"), expected);
+  // The reply text stops at the echoed body's zero byte; the bytes do not.
+  EXPECT_EQ(WithoutPort(Str(reply.responseBytes)), expected);
+  EXPECT_EQ(WithoutPort(Str(reply.text)), expected.substr(0, expected.size() - 3));
+}
+
+struct UrlCase {
+  std::string pathAndQuery;  // after "http://127.0.0.1:PORT"
+  std::string requestTarget;
+};
+
+TEST(WebRequestWire, TheObjectNameIsThePathWithItsQueryEscapedAsWinHttpEscapesIt) {
+  const UrlCase cases[] = {
+      {"", "/"},
+      {"?only=query", "/"},  // no path: the query is not sent
+      {"/echo?q=%E4%B8%AD&x=1#part", "/echo?q=%E4%B8%AD&x=1%23part"},
+      {"/echo?a b\"<>[\\]^`{|}'~!$&()*+,;=:@%41", "/echo?a%20b%22%3C%3E%5B%5C%5D%5E%60%7B%7C%7D'~!$&()*+,;=:@%41"},
+      {"/echo?\t\x7F", "/echo?%09%7F"},
+      {"/echo/中?文", "/echo/%E4%B8%AD?%E6%96%87"},  // GBK in the URL, UTF-8 on the wire
+  };
+  for (const UrlCase& c : cases) {
+    SCOPED_TRACE(c.pathAndQuery);
+    const std::size_t before = testing::ReceivedRequests().size();
+    Call("http://" + testing::HttpOrigin() + c.pathAndQuery, Bare());
+    const std::vector<std::string> requests = testing::ReceivedRequests();
+    ASSERT_EQ(requests.size(), before + 1);
+    EXPECT_EQ(WithoutPort(requests.back()), "GET " + c.requestTarget + " HTTP/1.1\r\n" + TransportLines(0, false));
+  }
+}
+
+struct BlockCase {
+  std::string extraHeaders;  // sent as given (no defaults, no rewriting of names)
+  std::string lines;         // what goes out before the transport's own lines; "710": refused
+  std::string ownLines = TransportLines(0, false);
+};
+
+TEST(WebRequestWire, TheHeaderBlockIsTakenLineByLineAsWinHttpTakesIt) {
+  const BlockCase cases[] = {
+      {"A:1\r\nB:   2  ", "A: 1\r\nB: 2  \r\n"},          // "Name: value", leading blanks dropped
+      {"A: 1\r\n\r\nB: 2", "A: 1\r\nB: 2\r\n"},           // an empty line is skipped
+      {"A: 1\r\nno colon\r\nB: 2", "A: 1\r\nB: 2\r\n"},   // so is a line that is not a header
+      {"A: 1\nB: 2", "A: 1\r\nB: 2\r\n"},                 // a lone LF ends a line too
+      {"A: 1\r\nA: 2", "A: 1\r\nA: 2\r\n"},               // both lines of one name
+      {"X-Gbk: 中文", "X-Gbk: \xE4\xB8\xAD\xE6\x96\x87\r\n"},  // UTF-8 on the wire
+      {"\r\nA: 1", "710"},                                // the first line decides
+      {"A : 1", "710"},
+      {" A: 1", "710"},
+      {"Host: other.example\r\nConnection: close", "Host: other.example\r\nConnection: close\r\n", "\r\n"},
+  };
+  int n = 0;
+  for (const BlockCase& c : cases) {
+    SCOPED_TRACE(c.extraHeaders);
+    const std::string marker = "/echo?block=" + std::to_string(++n);
+    const Reply reply = Call(HttpUrl(marker), Bare({.extraHeaders = Text(c.extraHeaders)}));
+    if (c.lines == "710") {
+      EXPECT_EQ(reply.statusText, kErrorAddHeaders);
+      EXPECT_TRUE(ReceivedRequestsWith(marker).empty());
+      continue;
+    }
+    EXPECT_EQ(OnlyRequestWith(marker), "GET " + marker + " HTTP/1.1\r\n" + c.lines + c.ownLines);
+  }
+}
+
+TEST(WebRequestWire, CallerHeadersGoFirstAndCookiesLast) {
+  WebRequestOptions options{.extraHeaders = "x-trace: 1\r\naccept: text/plain"};
+  options.mergeCookies = false;
+  const Reply reply = Call(HttpUrl("/echo?headers=1"), options, "a=1; b=2");
+  EXPECT_EQ(OnlyRequestWith("/echo?headers=1"),
+            "GET /echo?headers=1 HTTP/1.1\r\nX-Trace: 1\r\nAccept: text/plain\r\n"
+            "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\r\n"
+            "Accept-Encoding: gbk, GB2312\r\nAccept-Language: zh-cn\r\nCache-Control: no-cache\r\n"
+            "Cookie: a=1; b=2\r\n" +
+                TransportLines(0, false));
+  EXPECT_EQ(reply.cookies, "a=1; b=2");
+}
+
+TEST(WebRequestWire, HttpsWithASelfSignedCertificateGoesThrough) {
+  const Reply reply = Call(testing::HttpsUrl("/echo?tls=1"), Bare({.method = kMethodPost, .bodyText = "x=1"}));
+  EXPECT_EQ(reply.statusText, "200 OK");
+  const std::string request = OnlyRequestWith("/echo?tls=1");
+  EXPECT_EQ(request, "POST /echo?tls=1 HTTP/1.1\r\n" + TransportLines(3) + "x=1");
+  EXPECT_EQ(WithoutPort(Str(reply.text)), request);
+}
+
+// ---- failures -----------------------------------------------------------------------------
+
+TEST(WebRequestFailure, AnAddressWithoutSchemeFailsAndLeavesTheOutputsAlone) {
+  const Reply reply = Call(testing::HttpOrigin() + "/plain");
+  EXPECT_EQ(reply.statusText, kErrorCrackUrl);
+  EXPECT_EQ(reply.text, "");
+  EXPECT_EQ(reply.responseHeaders, "(untouched)");
+  EXPECT_EQ(reply.location, "(untouched)");
+  EXPECT_EQ(reply.responseBytes, ByteSet({1, 2, 3}));
+  EXPECT_EQ(Call("ftp://127.0.0.1/x").statusText, kErrorCrackUrl);
+  EXPECT_EQ(Call("http://127.0.0.1:99999/x").statusText, kErrorCrackUrl);
+}
+
+TEST(WebRequestFailure, NobodyListeningOrNoSuchHostFailsToSend) {
+  const Reply refused = Call("http://127.0.0.1:" + testing::ClosedPort() + "/x");
+  EXPECT_EQ(refused.statusText, kErrorSend);
+  EXPECT_EQ(refused.text, "");
+  EXPECT_EQ(Call("http:///x").statusText, kErrorSend);
+  EXPECT_EQ(Call("http://no-such-host.invalid/x", {.timeoutSeconds = 5}).statusText, kErrorSend);
+}
+
+TEST(WebRequestFailure, AServerThatNeverAnswersRunsIntoTheTimeout) {
+  // The service answers /never only after 8 seconds.
+  const Reply reply = Call(HttpUrl("/never?timeout=2"), Bare({.timeoutSeconds = 2}));
+  if (kWineTransport) {
+    // Wine's WinHTTP waits for response headers without the receive time-out (Windows applies
+    // it, and so does the stand-in).
+    EXPECT_EQ(reply.text, "late");
+    return;
+  }
+  EXPECT_EQ(reply.statusText, kErrorNoResponse);
+  EXPECT_EQ(reply.text, "");
+  EXPECT_EQ(reply.responseHeaders, "(untouched)");
+}
+
+TEST(WebRequestFailure, ABodyCutShortComesBackAsFarAsItCame) {
+  // Reset after 100000 of 200000 bytes: what came is returned and the status shows the status
+  // line, not the read error.
+  const Reply reset = Call(HttpUrl("/reset"), Bare());
+  EXPECT_EQ(reset.statusText, "200 OK");
+  EXPECT_EQ(reset.responseBytes.Length(), 100000);
+  EXPECT_EQ(Str(reset.text).substr(0, 12), "0123456789ab");
+  // 30 of 60 bytes, then a pause longer than the time-out.
+  const Reply stalled = Call(HttpUrl("/stall"), Bare({.timeoutSeconds = 2}));
+  EXPECT_EQ(stalled.statusText, "200 OK");
+  EXPECT_EQ(stalled.text, "0123456789abcdefghijklmnopqrst");
+  // 10 bytes every 0.4 seconds: each wait is shorter than the time-out, so all of it comes.
+  const Reply dripped = Call(HttpUrl("/drip"), Bare({.timeoutSeconds = 1}));
+  EXPECT_EQ(dripped.statusText, "200 OK");
+  EXPECT_EQ(dripped.responseBytes.Length(), 60);
+}
+
+TEST(WebRequestReply, BodiesOfEveryLengthKind) {
+  const Reply empty = Call(HttpUrl("/empty"), Bare());
+  EXPECT_EQ(empty.statusText, "200 OK");
+  EXPECT_EQ(empty.text, "");
+  EXPECT_EQ(empty.responseBytes, ByteSet());
+  EXPECT_EQ(empty.responseHeaders, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: keep-alive\r\n\r\n");
+  EXPECT_EQ(Call(HttpUrl("/close-delimited"), Bare()).text, "until the end");
+  EXPECT_EQ(Call(HttpUrl("/chunked"), Bare()).text, "in one chunk");
+  const Reply missing = Call(HttpUrl("/not-found-here"), Bare());
+  EXPECT_EQ(missing.statusText, "404 Not Found");
+  EXPECT_EQ(missing.text, "nothing");
+}
+
+TEST(WebRequestReply, TheHeaderBlockComesBackAsTheServerWroteIt) {
+  const Reply odd = Call(HttpUrl("/odd"), Bare());
+  EXPECT_EQ(odd.statusText, "200 Fine Thanks");
+  EXPECT_EQ(odd.responseHeaders,
+            "HTTP/1.0 200 Fine Thanks\r\nx-lower:no-space\r\nX-Spaces:   three  \r\nX-Empty:\r\n"
+            "Content-Length: 3\r\nConnection: keep-alive\r\n\r\n");
+  // Header bytes are read in the system's code page.
+  const Text gbk = Call(HttpUrl("/nonascii-header"), Bare()).responseHeaders;
+  if (kWineTransport) {
+    // Wine's block ends after the first value that is not ASCII.
+    EXPECT_EQ(gbk, "HTTP/1.1 200 OK\r\nX-Gbk: 中文");
+    return;
+  }
+  EXPECT_EQ(gbk, "HTTP/1.1 200 OK\r\nX-Gbk: 中文\r\nContent-Length: 1\r\nConnection: keep-alive\r\n\r\n");
+}
+
+TEST(WebRequestReply, AnOversizedHeaderBlockIsRefused) {
+  const Reply reply = Call(HttpUrl("/big-header"), Bare());
+  if (kWineTransport) {
+    // Wine takes a 100 KB header block; Windows refuses blocks over its 64 KB default, and so
+    // does the stand-in.
+    EXPECT_EQ(reply.text, "big");
+    return;
+  }
+  EXPECT_EQ(reply.statusText, kErrorNoResponse);
+}
+
+// ---- redirects ------------------------------------------------------------------------------
+
+TEST(WebRequestRedirect, NoRedirectReturnsTheRedirectItself) {
+  const Reply reply = Call(HttpUrl("/found"), Bare({.noRedirect = true}));
+  EXPECT_EQ(reply.statusText, "302 Found");
+  EXPECT_EQ(reply.location, "/plain?from=found");
+  EXPECT_EQ(reply.text, "moved");
+  EXPECT_TRUE(ReceivedRequestsWith("/plain?from=found").empty());
+}
+
+TEST(WebRequestRedirect, AChainIsFollowedAndOnlyTheLastResponseCounts) {
+  const Reply reply = Call(HttpUrl("/chain1?follow"), Bare());
+  EXPECT_EQ(reply.statusText, "200 OK");
+  EXPECT_EQ(reply.location, "(untouched)");
+  EXPECT_EQ(reply.newCookies, "three=3");  // the Set-Cookie lines of the redirects are not seen
+  EXPECT_EQ(reply.responseHeaders,
+            "HTTP/1.1 200 OK\r\nSet-Cookie: three=3; path=/\r\nContent-Type: text/plain\r\nContent-Length: 71\r\n"
+            "Connection: keep-alive\r\n\r\n");
+  EXPECT_EQ(WithoutPort(Str(reply.text)), "GET /chain3 HTTP/1.1\r\n" + TransportLines(0, false));
+}
+
+TEST(WebRequestRedirect, ALoopEndsAfterTenRedirects) {
+  const std::size_t before = ReceivedRequestsWith("GET /loop ").size();
+  const Reply reply = Call(HttpUrl("/loop"), Bare());
+  EXPECT_EQ(reply.statusText, kErrorNoResponse);
+  EXPECT_EQ(ReceivedRequestsWith("GET /loop ").size() - before, 11u);
+}
+
+struct RedirectCase {
+  const char* path;
+  std::string followUp;  // what the service receives next; empty: the redirect is not followed
+};
+
+TEST(WebRequestRedirect, A307KeepsThePostAnd301Or302MakeItAGet) {
+  const RedirectCase cases[] = {
+      {"/r307", "POST /echo?after=307 HTTP/1.1\r\n" + TransportLines(3) + "abc"},
+      {"/r301", "GET /echo?after=301 HTTP/1.1\r\n" + TransportLines(0, false)},
+      {"/r302", "GET /echo?after=302 HTTP/1.1\r\n" + TransportLines(0, false)},
+      {"/r303", ""},  // 303 and 308 are returned, not followed
+      {"/r308", ""},
+  };
+  for (const RedirectCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string after = std::string("after=") + (c.path + 2);
+    const std::size_t before = ReceivedRequestsWith(after).size();
+    const Reply reply = Call(HttpUrl(c.path), Bare({.method = kMethodPost, .bodyText = "abc", .timeoutSeconds = 3}));
+    const std::vector<std::string> followUps = ReceivedRequestsWith(after);
+    if (c.followUp.empty()) {
+      EXPECT_EQ(followUps.size(), before);
+      EXPECT_EQ(Str(reply.statusText).substr(0, 3), c.path + 2);
+      continue;
+    }
+    ASSERT_EQ(followUps.size(), before + 1);
+    if (kWineTransport && c.followUp.starts_with("GET")) {
+      // Wine's GET still carries the POST's "Content-Length: 3" without a body (the service
+      // stops waiting for it after two seconds); Windows drops the line, and so does the stand-in.
+      EXPECT_EQ(WithoutPort(followUps.back()), c.followUp.substr(0, c.followUp.size() - 26) +
+                                                   "Content-Length: 3\r\nConnection: Keep-Alive\r\n\r\n");
+      continue;
+    }
+    EXPECT_EQ(WithoutPort(followUps.back()), c.followUp);
+    EXPECT_EQ(reply.statusText, "200 OK");
+  }
+}
+
+TEST(WebRequestRedirect, FromHttpsToHttpIsNotFollowed) {
+  const Reply reply = Call(testing::HttpsUrl("/to-http"), Bare());
+  EXPECT_TRUE(ReceivedRequestsWith("after=https").empty());
+  if (kWineTransport) {
+    // Wine fails the request; Windows returns the redirect (its default policy), and so does the
+    // stand-in.
+    EXPECT_EQ(reply.statusText, kErrorNoResponse);
+    return;
+  }
+  EXPECT_EQ(reply.statusText, "302 Found");
+  EXPECT_EQ(reply.location, Text("http://" + testing::HttpOrigin() + "/echo?after=https"));
+}
+
+// ---- cookies ---------------------------------------------------------------------------------
+
+TEST(WebRequestCookies, SetCookieLinesAreCollectedAndMergedWithTheSentList) {
+  Reply reply;
+  reply.newCookies = "old=0";
+  WebRequestOptions options{.newCookies = &reply.newCookies};
+  options.cookies = &reply.cookies;
+  reply.cookies = "a=1; sid=1";
+  reply.text = WebRequest(Text(HttpUrl("/cookies?merge")), options);
+  EXPECT_EQ(reply.newCookies, "old=0; sid=7; lang=zh; a=1");
+  EXPECT_EQ(reply.cookies, "old=0; sid=7; lang=zh; a=1");
+  EXPECT_NE(Str(reply.text).find("\r\nCookie: a=1; sid=1\r\n"), std::string::npos);
+
+  Text kept = "x=1";
+  Text received;
+  WebRequestOptions unmerged{.newCookies = &received};
+  unmerged.cookies = &kept;
+  unmerged.mergeCookies = false;
+  (void)WebRequest(Text(HttpUrl("/cookies?unmerged")), unmerged);
+  EXPECT_EQ(kept, "x=1");
+  EXPECT_EQ(received, "sid=7; lang=zh");
+}
+
+TEST(WebRequestCookies, WinHttpsOwnCookiesAreOffWithoutCookiesAndOnWithThem) {
+  // Without cookies of the caller's, the cookie set by the redirect is not sent on.
+  Call(HttpUrl("/cookie-redirect?own=off"));
+  const std::vector<std::string> off = ReceivedRequestsWith("after=cookie");
+  ASSERT_FALSE(off.empty());
+  EXPECT_EQ(off.back().find("Cookie"), std::string::npos);
+  // With them, it is added to the caller's Cookie line for the rest of the chain.
+  Call(HttpUrl("/cookie-redirect?own=on"), {}, "c=3");
+  const std::vector<std::string> on = ReceivedRequestsWith("after=cookie");
+  ASSERT_EQ(on.size(), off.size() + 1);
+  EXPECT_NE(on.back().find("\r\nCookie: c=3; jar=1\r\nHost: "), std::string::npos);
+  // A cookie without a path belongs to the path that set it and those below it; shorter
+  // paths go first.
+  Call(HttpUrl("/jar-path/set"), {}, "c=3");
+  const std::vector<std::string> below = ReceivedRequestsWith("/jar-path/set/below");
+  ASSERT_EQ(below.size(), 1u);
+  EXPECT_NE(below.back().find("\r\nCookie: c=3; root=1; nopath=1\r\n"), std::string::npos);
+}
+
+// ---- credentials -----------------------------------------------------------------------------
+
+TEST(WebRequestCredentials, BasicCredentialsGoWithTheFirstRequest) {
+  const Reply reply = Call(HttpUrl("/basic?both"), Bare({.userName = "user", .password = "secret"}));
+  EXPECT_EQ(reply.statusText, "200 OK");
+  EXPECT_EQ(reply.text, "welcome");
+  EXPECT_EQ(OnlyRequestWith("/basic?both"),
+            "GET /basic?both HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nAuthorization: Basic dXNlcjpzZWNyZXQ=\r\n"
+            "Connection: Keep-Alive\r\n\r\n");
+  // They replace an Authorization line of the caller's.
+  Call(HttpUrl("/basic?replaced"),
+       Bare({.extraHeaders = "Authorization: Basic eA==\r\nX: 1", .userName = "u", .password = "p"}));
+  EXPECT_EQ(OnlyRequestWith("/basic?replaced"),
+            "GET /basic?replaced HTTP/1.1\r\nX: 1\r\nHost: 127.0.0.1:PORT\r\nAuthorization: Basic dTpw\r\n"
+            "Connection: Keep-Alive\r\n\r\n");
+}
+
+TEST(WebRequestCredentials, OnlyOneOfUserNameAndPasswordSendsNone) {
+  for (const auto& [user, password] : {std::pair<Text, Text>{"user", ""}, {"", "secret"}}) {
+    const Reply reply = Call(HttpUrl("/basic?one"), Bare({.userName = user, .password = password}));
+    EXPECT_EQ(reply.statusText, "401 Unauthorized");
+  }
+  for (const std::string& request : ReceivedRequestsWith("/basic?one")) {
+    EXPECT_EQ(request.find("Authorization"), std::string::npos);
+  }
+}
+
+TEST(WebRequestCredentials, TheProxyTakesHttpRequestsWithItsCredentials) {
+  if (testing::HttpProxy().empty()) GTEST_SKIP() << "tinyproxy is not installed";
+  const Text proxy(testing::HttpProxy());
+  WebRequestOptions withCredentials = Bare({.proxyAddress = proxy,
+                                            .proxyUserName = Text(testing::ProxyUser()),
+                                            .proxyPassword = Text(testing::ProxyPassword())});
+  const Reply reply = Call(HttpUrl("/echo?proxy=1"), withCredentials);
+  if (kWineTransport) {
+    // Wine's WinHTTP takes the proxy name "http=host:port" for a host name, and does not tunnel
+    // https through a proxy (Windows does both).
+    EXPECT_EQ(reply.statusText, kErrorSend);
+    return;
+  }
+  const Reply refused = Call(HttpUrl("/echo?proxy=2"), Bare({.proxyAddress = proxy}));
+  const Reply tunnel = Call(testing::HttpsUrl("/echo?proxy=3"), withCredentials);
+  EXPECT_EQ(reply.statusText, "200 OK");
+  EXPECT_EQ(WithoutPort(Str(reply.text)), OnlyRequestWith("/echo?proxy=1"));
+  EXPECT_EQ(refused.statusText, "407 Proxy Authentication Required");
+  EXPECT_TRUE(ReceivedRequestsWith("/echo?proxy=2").empty());
+  EXPECT_EQ(tunnel.statusText, "200 OK");
+  // Through the tunnel the request arrives as it was sent.
+  EXPECT_EQ(OnlyRequestWith("/echo?proxy=3"), "GET /echo?proxy=3 HTTP/1.1\r\n" + TransportLines(0, false));
+}
+
+}  // namespace
+}  // namespace brisel

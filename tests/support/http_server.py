@@ -1,0 +1,362 @@
+#!/usr/bin/env python3
+"""A scripted HTTP service for the tests, on Python's standard library alone.
+
+It listens on free ports of 127.0.0.1, answers each request from a table (a JSON file) by the
+request's path, and records every request it receives byte for byte, in arrival order.
+
+Run a command beside it (the usual way, from CTest):
+
+    http_server.py --table cases.json [--https] [--proxy] [--windows-paths] -- COMMAND ARGS...
+
+The command finds the service through its environment:
+    BRISEL_HTTP_ORIGIN    127.0.0.1:PORT of the plain HTTP listener
+    BRISEL_HTTPS_ORIGIN   127.0.0.1:PORT of the HTTPS listener (--https; a self-signed certificate
+                          for "localhost" that openssl makes at start)
+    BRISEL_HTTP_PROXY     127.0.0.1:PORT of a tinyproxy (--proxy) that asks for Basic credentials
+                          BRISEL_PROXY_USER / BRISEL_PROXY_PASSWORD
+    BRISEL_CLOSED_PORT    a port of 127.0.0.1 on which nothing listens
+    BRISEL_HTTP_LOG       the request log (a Windows path "Z:\\..." with --windows-paths)
+and the exit code is the command's. Without a command the service runs until interrupted and
+prints its ports.
+
+The log holds, for each request, a line "--- request <n> <length>\r\n", then exactly <length>
+bytes as they arrived (request line, header block, body), then "\r\n".
+
+Table: {"/path": entry, ...}; the entry for the request's path (without its query) answers. A
+list of entries answers successive requests to that path in turn (the last one repeats). An
+entry is an object with any of:
+    status       "200 OK" (default): the status code and reason phrase
+    status_line  the whole status line instead ("HTTP/1.0 200 Fine")
+    raw_headers  text sent as it is before the header lines (each line ended by "\r\n")
+    headers      [["Name", "value"], ...] sent in order after the status line; HTTP_ORIGIN and
+                 HTTPS_ORIGIN in a value stand for the listeners' "127.0.0.1:PORT"
+    body         text of the body, in UTF-8 or in the codec that "encoding" names ("gbk");
+                 body_hex: the body as hex digits;
+                 body_size: n bytes of a repeating pattern "0123456789abcdef..."
+    length       "auto" (default: a Content-Length line), "none" (no length: the connection
+                 closes after the body), "chunked" (chunked transfer coding)
+    delay        seconds to wait before answering at all
+    drip         [bytes, seconds]: send the body in pieces of that size with that pause between
+    reset_after  send that many body bytes, then reset the connection
+    basic        "user:password": answer 401 with a Basic challenge unless the request carries
+                 those credentials
+    echo         true: the body is the request exactly as received
+    header_fill  n: one more header line "X-Fill: " with n bytes of "x"
+    close        true: "Connection: close" and close after answering
+Paths not in the table get "404 Not Found".
+"""
+import argparse
+import json
+import os
+import shutil
+import socket
+import ssl
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+PATTERN = b"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+
+
+class Recorder:
+    def __init__(self, path):
+        self.path = path
+        self.lock = threading.Lock()
+        self.count = 0
+        open(path, "wb").close()
+
+    def record(self, raw):
+        with self.lock:
+            self.count += 1
+            with open(self.path, "ab") as log:
+                log.write(b"--- request %d %d\r\n" % (self.count, len(raw)))
+                log.write(raw)
+                log.write(b"\r\n")
+                log.flush()
+
+
+class Table:
+    def __init__(self, entries):
+        self.entries = entries
+        self.turns = {}
+        self.origins = {}  # "HTTP_ORIGIN" -> "127.0.0.1:PORT", put into header values
+        self.lock = threading.Lock()
+
+    def expand(self, value):
+        for name, origin in self.origins.items():
+            value = value.replace(name, origin)
+        return value
+
+    def answer_for(self, path):
+        entry = self.entries.get(path)
+        if entry is None:
+            return {"status": "404 Not Found", "body": "not found"}
+        if isinstance(entry, list):
+            with self.lock:
+                turn = self.turns.get(path, 0)
+                self.turns[path] = turn + 1
+            return entry[min(turn, len(entry) - 1)]
+        return entry
+
+
+def pattern_bytes(size):
+    whole, rest = divmod(size, len(PATTERN))
+    return PATTERN * whole + PATTERN[:rest]
+
+
+def read_request(conn, pending):
+    """One request from the connection: (raw bytes, head text, pending rest) or None at the end."""
+    while b"\r\n\r\n" not in pending:
+        data = conn.recv(65536)
+        if not data:
+            return None
+        pending += data
+    end = pending.index(b"\r\n\r\n") + 4
+    head = pending[:end]
+    length = 0
+    chunked = False
+    for line in head.split(b"\r\n")[1:]:
+        name, _, value = line.partition(b":")
+        if name.strip().lower() == b"content-length":
+            length = int(value.strip() or b"0")
+        if name.strip().lower() == b"transfer-encoding" and b"chunked" in value.lower():
+            chunked = True
+    if chunked:
+        # Kept for completeness; the program never sends chunked bodies.
+        while not pending.endswith(b"0\r\n\r\n"):
+            data = conn.recv(65536)
+            if not data:
+                break
+            pending += data
+        return pending, head.decode("latin-1"), b""
+    # A body announced and never sent is waited for two seconds; what came is recorded.
+    conn.settimeout(2)
+    try:
+        while len(pending) < end + length:
+            data = conn.recv(65536)
+            if not data:
+                break
+            pending += data
+    except socket.timeout:
+        pass
+    conn.settimeout(None)
+    raw = pending[: end + length]
+    return raw, head.decode("latin-1"), pending[end + length:]
+
+
+def header_value(head, wanted):
+    for line in head.split("\r\n")[1:]:
+        name, _, value = line.partition(":")
+        if name.strip().lower() == wanted:
+            return value.strip()
+    return None
+
+
+def reset(conn):
+    conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    conn.close()
+
+
+def answer(conn, table, raw, head):
+    target = head.split(" ", 2)[1] if head.count(" ") >= 2 else "/"
+    if target.startswith("http://") or target.startswith("https://"):
+        target = "/" + target.split("/", 3)[3] if target.count("/") >= 3 else "/"
+    path = target.split("?", 1)[0]
+    entry = table.answer_for(path)
+    if entry.get("delay"):
+        time.sleep(float(entry["delay"]))
+    status = entry.get("status", "200 OK")
+    headers = [(name, table.expand(value)) for name, value in entry.get("headers", [])]
+    if entry.get("echo"):
+        body = raw
+    elif "body_hex" in entry:
+        body = bytes.fromhex(entry["body_hex"])
+    elif "body_size" in entry:
+        body = pattern_bytes(int(entry["body_size"]))
+    else:
+        body = entry.get("body", "").encode(entry.get("encoding", "utf-8"))
+    if entry.get("basic"):
+        import base64
+        expected = "Basic " + base64.b64encode(entry["basic"].encode("latin-1")).decode("ascii")
+        if header_value(head, "authorization") != expected:
+            status = "401 Unauthorized"
+            headers = [("WWW-Authenticate", 'Basic realm="brisel"')]
+            body = b"who are you"
+    if entry.get("header_fill"):
+        headers.append(("X-Fill", "x" * int(entry["header_fill"])))
+    length = entry.get("length", "auto")
+    close = bool(entry.get("close")) or length == "none"
+    if length == "auto":
+        headers.append(("Content-Length", str(len(body))))
+    elif length == "chunked":
+        headers.append(("Transfer-Encoding", "chunked"))
+    headers.append(("Connection", "close" if close else "keep-alive"))
+    block = (entry.get("status_line", "HTTP/1.1 " + status) + "\r\n" + entry.get("raw_headers", "") +
+             "".join(n + ": " + v + "\r\n" for n, v in headers) + "\r\n")
+    conn.sendall(block.encode("latin-1"))
+    if head.startswith("HEAD "):
+        return not close
+    if length == "chunked":
+        body = (b"%x\r\n" % len(body) + body + b"\r\n" if body else b"") + b"0\r\n\r\n"
+    if "reset_after" in entry:
+        conn.sendall(body[: int(entry["reset_after"])])
+        time.sleep(0.2)
+        reset(conn)
+        return False
+    if entry.get("drip"):
+        size, pause = entry["drip"]
+        for start in range(0, len(body), int(size)):
+            conn.sendall(body[start:start + int(size)])
+            time.sleep(float(pause))
+    else:
+        view = memoryview(body)
+        for start in range(0, len(body), 1 << 20):
+            conn.sendall(view[start:start + (1 << 20)])
+    return not close
+
+
+def serve_connection(conn, table, recorder):
+    pending = b""
+    try:
+        while True:
+            request = read_request(conn, pending)
+            if request is None:
+                break
+            raw, head, pending = request
+            recorder.record(raw)
+            if not answer(conn, table, raw, head):
+                break
+    except (OSError, ValueError):
+        pass
+    try:
+        conn.close()
+    except OSError:
+        pass
+
+
+def listen(context=None):
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    sock.bind(("127.0.0.1", 0))
+    sock.listen(64)
+    return sock
+
+
+def accept_loop(sock, table, recorder, context=None):
+    while True:
+        try:
+            conn, _ = sock.accept()
+        except OSError:
+            return
+        if context is not None:
+            def handshake_then_serve(raw_conn=conn):
+                try:
+                    raw_conn.settimeout(30)
+                    wrapped = context.wrap_socket(raw_conn, server_side=True)
+                    wrapped.settimeout(None)
+                except (OSError, ssl.SSLError):
+                    raw_conn.close()
+                    return
+                serve_connection(wrapped, table, recorder)
+            threading.Thread(target=handshake_then_serve, daemon=True).start()
+        else:
+            threading.Thread(target=serve_connection, args=(conn, table, recorder), daemon=True).start()
+
+
+def free_port():
+    sock = socket.socket()
+    sock.bind(("127.0.0.1", 0))
+    port = sock.getsockname()[1]
+    sock.close()
+    return port
+
+
+def make_certificate(directory):
+    cert = os.path.join(directory, "cert.pem")
+    key = os.path.join(directory, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                    "-days", "2", "-subj", "/CN=localhost"], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    return context
+
+
+def start_proxy(directory, user, password):
+    port = free_port()
+    config = os.path.join(directory, "tinyproxy.conf")
+    with open(config, "w") as f:
+        f.write("Port %d\nListen 127.0.0.1\nTimeout 60\nMaxClients 20\nLogLevel Critical\n"
+                "Allow 127.0.0.1\nBasicAuth %s %s\nDisableViaHeader Yes\nLogFile \"%s\"\n"
+                % (port, user, password, os.path.join(directory, "tinyproxy.log")))
+    process = subprocess.Popen(["tinyproxy", "-d", "-c", config], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return process, port
+        except OSError:
+            time.sleep(0.05)
+    process.kill()
+    raise RuntimeError("tinyproxy did not start")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--table", required=True)
+    parser.add_argument("--https", action="store_true")
+    parser.add_argument("--proxy", action="store_true")
+    parser.add_argument("--windows-paths", action="store_true")
+    parser.add_argument("--log")
+    parser.add_argument("command", nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    command = args.command[1:] if args.command[:1] == ["--"] else args.command
+
+    directory = tempfile.mkdtemp(prefix="brisel-http-")
+    with open(args.table, encoding="utf-8") as f:
+        table = Table(json.load(f))
+    log_path = args.log or os.path.join(directory, "requests.log")
+    recorder = Recorder(log_path)
+    env = dict(os.environ)
+    processes = []
+
+    plain = listen()
+    threading.Thread(target=accept_loop, args=(plain, table, recorder), daemon=True).start()
+    env["BRISEL_HTTP_ORIGIN"] = table.origins["HTTP_ORIGIN"] = "127.0.0.1:%d" % plain.getsockname()[1]
+    if args.https:
+        secure = listen()
+        context = make_certificate(directory)
+        threading.Thread(target=accept_loop, args=(secure, table, recorder, context), daemon=True).start()
+        env["BRISEL_HTTPS_ORIGIN"] = table.origins["HTTPS_ORIGIN"] = "127.0.0.1:%d" % secure.getsockname()[1]
+    if args.proxy and shutil.which("tinyproxy"):
+        env["BRISEL_PROXY_USER"] = "pu"
+        env["BRISEL_PROXY_PASSWORD"] = "pw-42"
+        process, port = start_proxy(directory, env["BRISEL_PROXY_USER"], env["BRISEL_PROXY_PASSWORD"])
+        processes.append(process)
+        env["BRISEL_HTTP_PROXY"] = "127.0.0.1:%d" % port
+    env["BRISEL_CLOSED_PORT"] = str(free_port())
+    env["BRISEL_HTTP_LOG"] = ("Z:" + log_path.replace("/", "\\")) if args.windows_paths else log_path
+
+    try:
+        if not command:
+            for name in ("BRISEL_HTTP_ORIGIN", "BRISEL_HTTPS_ORIGIN", "BRISEL_HTTP_PROXY", "BRISEL_HTTP_LOG"):
+                if name in env:
+                    print("%s=%s" % (name, env[name]), flush=True)
+            try:
+                while True:
+                    time.sleep(3600)
+            except KeyboardInterrupt:
+                return 0
+        return subprocess.call(command, env=env)
+    finally:
+        for process in processes:
+            process.terminate()
+            process.wait()
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
