@@ -35,10 +35,13 @@ Text RemoveKeepAlive(const Text& block) {
   return ReplaceSubtext(block, "Connection: keep-alive\r\n", Text(), 1, std::nullopt, kCaseSensitive);
 }
 
+// The line is separated from the block before it; an otherwise empty block starts with it, as
+// WinHTTP refuses a block whose first line is empty.
 Text AddCookieLine(const Text& block, const Text& cookies) {
   if (TextContains(block, "Cookie:", kIgnoreCase) || cookies.IsEmpty()) return block;
-  if (TextContains(cookies, "Cookie:", kIgnoreCase)) return ConcatTexts(block, "\r\n", cookies, "\r\n");
-  return ConcatTexts(block, "\r\nCookie: ", cookies, "\r\n");
+  const Text separator = block.IsEmpty() ? Text() : Text("\r\n");
+  if (TextContains(cookies, "Cookie:", kIgnoreCase)) return ConcatTexts(block, separator, cookies, "\r\n");
+  return ConcatTexts(block, separator, "Cookie: ", cookies, "\r\n");
 }
 
 }  // namespace
