@@ -6,10 +6,10 @@
 #include "app/main_window.h"
 #include "app/service.h"
 #include "encoding/code_page_conversions.h"
-#include "encoding/wide_text.h"
 #include "http/web_request.h"
 #include "values/core_operations.h"
 #include "values/text_operations.h"
+#include "values/wide_text.h"
 #include "values/window_services.h"
 
 namespace brisel {

@@ -1,7 +1,8 @@
 #include "app/main_window.h"
 
 #include "app/commands.h"
-#include "encoding/wide_text.h"
+#include "product.h"
+#include "values/wide_text.h"
 #include "values/runtime_error.h"
 
 namespace brisel {
@@ -11,7 +12,7 @@ namespace {
 using platform::ControlKind;
 
 platform::WindowLayout MainWindowLayout() {
-  return {ToUtf16String("Brisel。 文库下载助手"),
+  return {BRISEL_TITLE(u),
           50, 50, 404, 174,
           {
               {ControlKind::PushButton, ToUtf16String("下载"), 55, 80, 80, 32},         // 按钮2

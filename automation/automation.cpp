@@ -4,80 +4,33 @@
 #include <string>
 #include <vector>
 
-#include "encoding/wide_text.h"
+#include "values/wide_text.h"
 #include "platform/automation.h"
 
 namespace brisel {
 
 // ---- holders ----
 
-ComObject::ComObject(const ComObject& other) : object_(other.object_) {
-  if (object_ != nullptr) platform::AddReference(object_);
-}
-
-ComObject& ComObject::operator=(const ComObject& other) {
-  platform::AutomationObject* shared = other.object_;
-  if (shared != nullptr) platform::AddReference(shared);  // first, so that self-assignment is safe
-  Reset();
-  object_ = shared;
-  return *this;
-}
-
-ComObject& ComObject::operator=(ComObject&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    object_ = other.object_;
-    other.object_ = nullptr;
-  }
-  return *this;
-}
-
-ComObject::~ComObject() { Reset(); }
-
-void ComObject::Reset() {
-  // Emptied before the release: releasing may run the component's own clean-up.
-  platform::AutomationObject* old = object_;
-  object_ = nullptr;
-  if (old != nullptr) platform::ReleaseReference(old);
-}
-
 Variant::Variant(const Variant& other) {
-  if (other.value_ != nullptr) platform::CopyAutomationValue(Storage(), other.value_);
+  if (other.Get() != nullptr) platform::CopyAutomationValue(Storage(), other.Get());
 }
 
 Variant& Variant::operator=(const Variant& other) {
   if (this != &other) {
-    if (other.value_ == nullptr) {
+    if (other.Get() == nullptr) {
       Reset();
     } else {
-      platform::CopyAutomationValue(Storage(), other.value_);
+      platform::CopyAutomationValue(Storage(), other.Get());
     }
   }
   return *this;
 }
 
-Variant& Variant::operator=(Variant&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    value_ = other.value_;
-    other.value_ = nullptr;
-  }
-  return *this;
-}
-
-Variant::~Variant() { Reset(); }
-
-bool Variant::IsEmpty() const { return platform::IsEmptyAutomationValue(value_); }
+bool Variant::IsEmpty() const { return platform::IsEmptyAutomationValue(value_.Get()); }
 
 platform::AutomationValue* Variant::Storage() {
-  if (value_ == nullptr) value_ = platform::NewAutomationValue();
-  return value_;
-}
-
-void Variant::Reset() {
-  platform::AutomationValue* old = value_;
-  value_ = nullptr;
-  if (old != nullptr) platform::DeleteAutomationValue(old);
+  if (!value_) value_.Reset(platform::NewAutomationValue());
+  return value_.Get();
 }
 
 Text MemberArgument::AsText() const {

@@ -11,15 +11,11 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/automation.h"
 #include "values/byte_set.h"
 #include "values/text.h"
 
 namespace brisel {
-
-namespace platform {
-struct AutomationObject;
-struct AutomationValue;
-}  // namespace platform
 
 // One reference to an automation component, or none. Copies share the component (one more
 // reference each); the reference is released when the holder is cleared or destroyed.
@@ -27,19 +23,15 @@ class ComObject {
  public:
   ComObject() = default;
   // Takes over one reference the caller already holds (null gives an empty holder).
-  explicit ComObject(platform::AutomationObject* adopted) : object_(adopted) {}
-  ComObject(const ComObject& other);
-  ComObject(ComObject&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
-  ComObject& operator=(const ComObject& other);
-  ComObject& operator=(ComObject&& other) noexcept;
-  ~ComObject();
+  explicit ComObject(platform::AutomationObject* adopted) : ref_(platform::AutomationObjectRef::Adopt(adopted)) {}
 
-  [[nodiscard]] bool IsEmpty() const { return object_ == nullptr; }
-  [[nodiscard]] platform::AutomationObject* Get() const { return object_; }
-  void Reset();
+  [[nodiscard]] bool IsEmpty() const { return !ref_; }
+  [[nodiscard]] platform::AutomationObject* Get() const { return ref_.Get(); }
+  // Emptied before the release: releasing may run the component's own clean-up.
+  void Reset() { ref_.Reset(); }
 
  private:
-  platform::AutomationObject* object_ = nullptr;
+  platform::AutomationObjectRef ref_;
 };
 
 // One automation VARIANT, owned: copies are deep (VariantCopy), destruction clears it.
@@ -50,21 +42,21 @@ class Variant {
   // Takes over a value the caller owns (null gives an empty Variant).
   explicit Variant(platform::AutomationValue* adopted) : value_(adopted) {}
   Variant(const Variant& other);
-  Variant(Variant&& other) noexcept : value_(other.value_) { other.value_ = nullptr; }
   Variant& operator=(const Variant& other);
-  Variant& operator=(Variant&& other) noexcept;
-  ~Variant();
+  Variant(Variant&&) noexcept = default;
+  Variant& operator=(Variant&&) noexcept = default;
+  ~Variant() = default;
 
   // True for VT_EMPTY only (a null value is not empty).
   [[nodiscard]] bool IsEmpty() const;
   // The platform value, or null while the Variant is empty.
-  [[nodiscard]] const platform::AutomationValue* Get() const { return value_; }
+  [[nodiscard]] const platform::AutomationValue* Get() const { return value_.Get(); }
   // The platform value to write into; made (empty) on first use.
   [[nodiscard]] platform::AutomationValue* Storage();
-  void Reset();
+  void Reset() { value_.Reset(); }
 
  private:
-  platform::AutomationValue* value_ = nullptr;
+  platform::UniqueAutomationValue value_;
 };
 
 // One argument handed to a member: a Text (as a BSTR), a double, a 32-bit integer, a truth
@@ -130,51 +122,24 @@ bool CallMethodWith(const ComObject& object, const Text& name, MemberArguments a
 [[nodiscard]] ComObject CallObjectMethodWith(const ComObject& object, const Text& name, MemberArguments arguments);
 
 // The same operations with the arguments written out: CallTextMethod(regExp, "Replace", subject, x).
-template <class... Args>
-[[nodiscard]] Text ReadTextProperty(const ComObject& object, const Text& name, const Args&... args) {
-  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
-  return ReadTextPropertyWith(object, name, list);
-}
-template <class... Args>
-[[nodiscard]] double ReadNumberProperty(const ComObject& object, const Text& name, const Args&... args) {
-  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
-  return ReadNumberPropertyWith(object, name, list);
-}
-template <class... Args>
-[[nodiscard]] ComObject ReadObjectProperty(const ComObject& object, const Text& name, const Args&... args) {
-  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
-  return ReadObjectPropertyWith(object, name, list);
-}
-template <class... Args>
-[[nodiscard]] Variant ReadProperty(const ComObject& object, const Text& name, const Args&... args) {
-  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
-  return ReadPropertyWith(object, name, list);
-}
-template <class... Args>
-bool CallMethod(const ComObject& object, const Text& name, const Args&... args) {
-  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
-  return CallMethodWith(object, name, list);
-}
-template <class... Args>
-[[nodiscard]] Text CallTextMethod(const ComObject& object, const Text& name, const Args&... args) {
-  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
-  return CallTextMethodWith(object, name, list);
-}
-template <class... Args>
-[[nodiscard]] double CallNumberMethod(const ComObject& object, const Text& name, const Args&... args) {
-  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
-  return CallNumberMethodWith(object, name, list);
-}
-template <class... Args>
-[[nodiscard]] bool CallBoolMethod(const ComObject& object, const Text& name, const Args&... args) {
-  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
-  return CallBoolMethodWith(object, name, list);
-}
-template <class... Args>
-[[nodiscard]] ComObject CallObjectMethod(const ComObject& object, const Text& name, const Args&... args) {
-  const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
-  return CallObjectMethodWith(object, name, list);
-}
+// Each is the operation above with its arguments gathered into a list.
+template <auto Operation>
+struct WithArgumentsWrittenOut {
+  template <class... Args>
+  auto operator()(const ComObject& object, const Text& name, const Args&... args) const {
+    const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
+    return Operation(object, name, list);
+  }
+};
+inline constexpr WithArgumentsWrittenOut<ReadTextPropertyWith> ReadTextProperty;
+inline constexpr WithArgumentsWrittenOut<ReadNumberPropertyWith> ReadNumberProperty;
+inline constexpr WithArgumentsWrittenOut<ReadObjectPropertyWith> ReadObjectProperty;
+inline constexpr WithArgumentsWrittenOut<ReadPropertyWith> ReadProperty;
+inline constexpr WithArgumentsWrittenOut<CallMethodWith> CallMethod;
+inline constexpr WithArgumentsWrittenOut<CallTextMethodWith> CallTextMethod;
+inline constexpr WithArgumentsWrittenOut<CallNumberMethodWith> CallNumberMethod;
+inline constexpr WithArgumentsWrittenOut<CallBoolMethodWith> CallBoolMethod;
+inline constexpr WithArgumentsWrittenOut<CallObjectMethodWith> CallObjectMethod;
 
 // Variant values: a Text as a BSTR; a ByteSet as a one-dimensional byte array (VT_ARRAY |
 // VT_UI1) with lower bound 1. The old value is cleared first.

@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "encoding/code_page_conversions.h"
-#include "encoding/wide_text.h"
+#include "values/wide_text.h"
 #include "json/json_object.h"
 #include "json/json_text.h"
 

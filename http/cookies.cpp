@@ -12,21 +12,17 @@ constexpr bool kCaseSensitive = true;
 constexpr bool kIgnoreCase = true;
 constexpr char kPairSeparator[] = "; ";
 
-bool EndsWith(const Text& text, const Text& tail) {
-  return CompareTextBytes(TextRight(text, TextLength(tail)), tail) == 0;
-}
-
 // What must come between a list the caller already holds and a pair appended to it, so that
 // 'a=1' and a new 'b=2' become 'a=1; b=2' rather than one pair 'a=1b=2'.
 Text SeparatorBeforeNewPair(const Text& list) {
-  if (list.IsEmpty() || EndsWith(list, kPairSeparator)) return Text();
-  return EndsWith(list, ";") ? Text(" ") : Text(kPairSeparator);
+  if (list.IsEmpty() || TextEndsWith(list, kPairSeparator)) return Text();
+  return TextEndsWith(list, ";") ? Text(" ") : Text(kPairSeparator);
 }
 
 // Trimmed, and a final ";" widened to "; " so that splitting at "; " takes it as the end.
 void TidyList(Text& list) {
   list = TrimBoth(list);
-  if (EndsWith(list, ";")) list = ConcatTexts(list, " ");
+  if (TextEndsWith(list, ";")) list = ConcatTexts(list, " ");
 }
 
 }  // namespace
@@ -46,7 +42,7 @@ void CollectSetCookieLine(const Text& line, Text& newCookies) {
 }
 
 void FinishSetCookieCollection(Text& newCookies) {
-  if (EndsWith(newCookies, kPairSeparator)) newCookies = TextLeft(newCookies, TextLength(newCookies) - 2);
+  if (TextEndsWith(newCookies, kPairSeparator)) newCookies = TextLeft(newCookies, TextLength(newCookies) - 2);
 }
 
 Text MergeCookies(Text& cookies, Text& newCookies) {
@@ -59,14 +55,11 @@ Text MergeCookies(Text& cookies, Text& newCookies) {
     if (!HasCookieName(merged, CookieName(oldPair))) merged.Add(oldPair);
   }
 
-  Text output;
+  ValueArray<Text> kept;
   for (const Text& pair : merged) {
-    if (EndsWith(pair, "=deleted")) continue;
-    output.Append(pair.View());
-    output.Append(kPairSeparator);
+    if (!TextEndsWith(pair, "=deleted")) kept.Add(pair);
   }
-  output = TextLeft(output, TextLength(output) - 2);
-  output = JoinDistinct(output, kPairSeparator);
+  const Text output = JoinDistinct(JoinTexts(kept, kPairSeparator), kPairSeparator);
   cookies = output;
   return output;
 }
@@ -85,14 +78,10 @@ bool HasCookieName(const ValueArray<Text>& pairs, const Text& name) {
 
 Text JoinDistinct(const Text& text, const Text& delimiter) {
   ValueArray<Text> kept;
-  Text joined;
   for (const Text& piece : SplitText(text, delimiter)) {
-    if (IndexOfText(kept, piece) != -1) continue;
-    kept.Add(piece);
-    joined.Append(piece.View());
-    joined.Append(delimiter.View());
+    if (IndexOfText(kept, piece) == -1) kept.Add(piece);
   }
-  return TextLeft(joined, TextLength(joined) - TextLength(delimiter));
+  return JoinTexts(kept, delimiter);
 }
 
 int32_t IndexOfText(const ValueArray<Text>& list, const Text& text) {

@@ -12,37 +12,36 @@ constexpr int32_t kPostMethod = 1;
 constexpr bool kCaseSensitive = true;
 constexpr bool kIgnoreCase = true;
 
-bool Contains(const Text& text, const Text& needle, bool ignoreCase) {
-  return FindText(text, needle, 1, ignoreCase) != -1;
-}
-
 Text CompleteWithDefaults(Text block, int32_t method) {
   for (const DefaultHeaderRow& row : DefaultHeaderTable) {
     if (row.postOnly && method != kPostMethod) continue;
     // Each row sees the lines the rows before it appended.
-    if (!Contains(block, row.probe, kIgnoreCase)) block = ConcatTexts(block, row.line);
+    if (!TextContains(block, row.probe, kIgnoreCase)) block = ConcatTexts(block, row.line);
   }
   return block;
 }
 
 Text CapitaliseName(const Text& name) {
-  if (!Contains(name, "-", !kIgnoreCase)) return CapitaliseFirst(name);
-  Text joined;
-  for (const Text& word : SplitText(name, "-")) joined = ConcatTexts(joined, CapitaliseFirst(word), "-");
-  return TextLeft(joined, TextLength(joined) - 1);
+  if (!TextContains(name, "-", !kIgnoreCase)) return CapitaliseFirst(name);
+  ValueArray<Text> words;
+  for (const Text& word : SplitText(name, "-")) words.Add(CapitaliseFirst(word));
+  return JoinTexts(words, "-");
 }
 
 // WinHTTP keeps connections alive by itself; an explicit keep-alive line is taken out.
 Text RemoveKeepAlive(const Text& block) {
-  if (!Contains(block, "Connection", !kIgnoreCase)) return block;
+  if (!TextContains(block, "Connection", !kIgnoreCase)) return block;
   if (CompareTextBytes(HeaderValue(block, "Connection"), "keep-alive") != 0) return block;
   return ReplaceSubtext(block, "Connection: keep-alive\r\n", Text(), 1, std::nullopt, kCaseSensitive);
 }
 
+// The line is separated from the block before it; an otherwise empty block starts with it, as
+// WinHTTP refuses a block whose first line is empty.
 Text AddCookieLine(const Text& block, const Text& cookies) {
-  if (Contains(block, "Cookie:", kIgnoreCase) || cookies.IsEmpty()) return block;
-  if (Contains(cookies, "Cookie:", kIgnoreCase)) return ConcatTexts(block, "\r\n", cookies, "\r\n");
-  return ConcatTexts(block, "\r\nCookie: ", cookies, "\r\n");
+  if (TextContains(block, "Cookie:", kIgnoreCase) || cookies.IsEmpty()) return block;
+  const Text separator = block.IsEmpty() ? Text() : Text("\r\n");
+  if (TextContains(cookies, "Cookie:", kIgnoreCase)) return ConcatTexts(block, separator, cookies, "\r\n");
+  return ConcatTexts(block, separator, "Cookie: ", cookies, "\r\n");
 }
 
 }  // namespace
@@ -57,17 +56,15 @@ Text PrepareRequestHeaders(const Text& extraHeaders, int32_t method, const Text&
 }
 
 Text NormaliseHeaderNames(const Text& headerBlock) {
-  Text output;
+  ValueArray<Text> lines;
   for (const Text& line : SplitText(headerBlock, "\r\n")) {
     const int32_t colon = FindText(line, ":", 1, !kIgnoreCase);
     if (colon == -1) continue;
     const Text name = CapitaliseName(TextMid(line, 1, colon - 1));
     // The new name is never longer than the old one: the rest of the line keeps its bytes.
-    output.Append(name.View());
-    output.Append(TextRight(line, TextLength(line) - TextLength(name)).View());
-    output.Append("\r\n");
+    lines.Add(ConcatTexts(name, TextRight(line, TextLength(line) - TextLength(name))));
   }
-  return TextLeft(output, TextLength(output) - 2);
+  return JoinTexts(lines, "\r\n");
 }
 
 }  // namespace brisel

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "encoding/wide_text.h"
+#include "values/wide_text.h"
 #include "json/json_text.h"
 #include "json/script_prelude.h"
 #include "values/core_operations.h"

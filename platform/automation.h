@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ownership.h"
+
 namespace brisel::platform {
 
 // One component (IUnknown on Windows). Handles are counted references: each handle a function
@@ -55,11 +57,17 @@ void CopyAutomationValue(AutomationValue* target, const AutomationValue* source)
 void AssignString(AutomationValue* target, std::u16string_view text);               // BSTR
 void AssignByteArray(AutomationValue* target, const uint8_t* bytes, std::size_t count);  // 1-D, lower bound 1
 
-// VariantChangeType with the user default locale; nothing when the value does not convert.
+// VariantChangeType in the invariant locale (numbers read and written with "." before the
+// fraction, whatever the user's locale); nothing when the value does not convert.
 [[nodiscard]] std::optional<std::u16string> ChangeToString(const AutomationValue* value);
 [[nodiscard]] std::optional<double> ChangeToDouble(const AutomationValue* value);
 [[nodiscard]] std::optional<bool> ChangeToBool(const AutomationValue* value);
 // A new reference to the object the value holds (VT_DISPATCH), or null.
 [[nodiscard]] AutomationObject* ChangeToObject(const AutomationValue* value);
+
+// The owners of the two kinds: a counted reference to a component, and a value that is cleared
+// and freed with its owner.
+using AutomationObjectRef = CountedRef<AutomationObject, AddReference, ReleaseReference>;
+using UniqueAutomationValue = UniqueHandle<AutomationValue*, DeleteAutomationValue>;
 
 }  // namespace brisel::platform

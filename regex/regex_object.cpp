@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "encoding/wide_text.h"
+#include "values/wide_text.h"
 #include "values/text_operations.h"
 
 namespace brisel {

@@ -44,14 +44,13 @@ else
   echo "Download service: $service"
 fi
 
+# Optimised builds of the program alone, in folders of their own (the address is built in).
 if [ "$which_build" = windows ]; then
-  cmake -S . -B build/run-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISEL_TESTS=OFF \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake "-DSERVICE_BASE_URL=$service" >/dev/null
+  cmake --preset windows -B build/run-windows -DBRISEL_TESTS=OFF "-DSERVICE_BASE_URL=$service" >/dev/null
   cmake --build build/run-windows -j"$(nproc)" --target brisel
   program=(tools/wine-run.sh build/run-windows/app/brisel.exe)
 else
-  cmake -S . -B build/run-linux -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRISEL_TESTS=OFF \
-    "-DSERVICE_BASE_URL=$service" >/dev/null
+  cmake --preset linux-release -B build/run-linux "-DSERVICE_BASE_URL=$service" >/dev/null
   cmake --build build/run-linux -j"$(nproc)" --target brisel
   program=(build/run-linux/app/brisel)
 fi

@@ -31,7 +31,7 @@ for build in linux linux-asan windows; do
   fi
   echo "=== $build: tests"
   log="build/$build/ctest.log"
-  ctest --test-dir "build/$build" --output-on-failure -j2 2>&1 | tee "$log"
+  ctest --preset "$build" 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
   summary=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
   if [[ "$summary" =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then

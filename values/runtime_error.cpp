@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "encoding/wide_text.h"
+#include "values/wide_text.h"
 #include "platform/window_system.h"
 #include "values/core_operations.h"
 #include "values/value_array.h"

@@ -92,6 +92,25 @@ bool TextStartsWith(const Text& text, const Text& prefix) {
   return prefix.Length() <= text.Length() && text.View().substr(0, prefix.View().size()) == prefix.View();
 }
 
+bool TextEndsWith(const Text& text, const Text& suffix) {
+  return suffix.Length() <= text.Length() && text.View().substr(text.View().size() - suffix.View().size()) == suffix.View();
+}
+
+bool TextContains(const Text& text, const Text& needle, bool ignoreCase) {
+  return FindText(text, needle, 1, ignoreCase) != -1;
+}
+
+Text JoinTexts(const ValueArray<Text>& pieces, const Text& delimiter) {
+  Text joined;
+  bool first = true;
+  for (const Text& piece : pieces) {
+    if (!first) joined.Append(delimiter.View());
+    joined.Append(piece.View());
+    first = false;
+  }
+  return joined;
+}
+
 ByteSet ToByteSet(const Text& text) {
   return text.IsEmpty() ? ByteSet() : ByteSet(text.Data(), static_cast<std::size_t>(text.Length()));
 }

@@ -53,6 +53,12 @@ enum class ByteSetDataType : int32_t {
 [[nodiscard]] Text TextMid(const Text& text, int32_t start, int32_t n);
 [[nodiscard]] Text TextRight(const Text& text, int32_t n);
 [[nodiscard]] bool TextStartsWith(const Text& text, const Text& prefix);
+// Byte for byte, letter case significant.
+[[nodiscard]] bool TextEndsWith(const Text& text, const Text& suffix);
+// Whether needle occurs in the text (FindText from the start).
+[[nodiscard]] bool TextContains(const Text& text, const Text& needle, bool ignoreCase = false);
+// The pieces in order with the delimiter between each two (not after the last).
+[[nodiscard]] Text JoinTexts(const ValueArray<Text>& pieces, const Text& delimiter);
 [[nodiscard]] ByteSet ToByteSet(const Text& text);
 [[nodiscard]] int32_t ToInt(double value);
 

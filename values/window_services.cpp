@@ -1,6 +1,6 @@
 #include "values/window_services.h"
 
-#include "encoding/wide_text.h"
+#include "values/wide_text.h"
 #include "platform/window_system.h"
 
 namespace brisel {

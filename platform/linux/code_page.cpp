@@ -13,13 +13,13 @@
 //   its best-fit code where Windows has one, otherwise '?'. Surrogates are '?' one by one.
 //   With WC_COMPOSITECHECK a base and a combining mark that make a character of the code page
 //   become that one code.
-#include <iconv.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/linux/unique_iconv.h"
 
 namespace brisel::platform {
 
@@ -95,8 +95,8 @@ class CodePage936 {
   }
 
   void AssignFromIconv() {
-    iconv_t cd = iconv_open("UTF-16LE", "CP936");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return;
+    const UniqueIconv cd(iconv_open("UTF-16LE", "CP936"));
+    if (!cd) return;
     ForEachCode([&](unsigned lead, unsigned trail) {
       char16_t& slot = toWide_[DoubleByteCode(lead, trail)];
       if (slot != kNoUnit) return;
@@ -106,14 +106,13 @@ class CodePage936 {
       char* outPtr = out;
       size_t inLeft = sizeof in;
       size_t outLeft = sizeof out;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) return;
+      iconv(cd.Get(), nullptr, nullptr, nullptr, nullptr);
+      if (iconv(cd.Get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) return;
       if (sizeof out - outLeft != 2) return;  // one BMP unit or nothing
       char16_t unit;
       std::memcpy(&unit, out, 2);
       slot = unit;
     });
-    iconv_close(cd);
   }
 
   void AssignLeftOverCodes() {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ownership.h"
+
 namespace brisel::platform {
 
 namespace {
@@ -17,40 +19,13 @@ VARIANT* AsVariant(AutomationValue* value) { return reinterpret_cast<VARIANT*>(v
 const VARIANT* AsVariant(const AutomationValue* value) { return reinterpret_cast<const VARIANT*>(value); }
 const wchar_t* AsWide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 
-// Owns one VARIANT on the stack; VariantClear on every path out.
-class ScopedVariant {
- public:
-  ScopedVariant() { VariantInit(&value_); }
-  ~ScopedVariant() { VariantClear(&value_); }
-  ScopedVariant(const ScopedVariant&) = delete;
-  ScopedVariant& operator=(const ScopedVariant&) = delete;
-  VARIANT* get() { return &value_; }
-
- private:
-  VARIANT value_;
-};
-
-// Owns one COM reference.
-template <class T>
-class ScopedReference {
- public:
-  ScopedReference() = default;
-  ~ScopedReference() {
-    if (pointer_ != nullptr) pointer_->Release();
-  }
-  ScopedReference(const ScopedReference&) = delete;
-  ScopedReference& operator=(const ScopedReference&) = delete;
-  T** out() { return &pointer_; }
-  T* get() const { return pointer_; }
-  T* release() {
-    T* p = pointer_;
-    pointer_ = nullptr;
-    return p;
-  }
-
- private:
-  T* pointer_ = nullptr;
-};
+// The owners of this file: a scratch VARIANT (cleared and freed on every path) and COM references.
+void AddComReference(IUnknown* unknown) { unknown->AddRef(); }
+void ReleaseComReference(IUnknown* unknown) { unknown->Release(); }
+template <class Interface>
+using ComRef = CountedRef<Interface, AddComReference, ReleaseComReference>;
+using ScratchVariant = UniqueHandle<AutomationValue*, DeleteAutomationValue>;
+using UniqueSafeArray = UniqueHandle<SAFEARRAY*, SafeArrayDestroy>;
 
 // The variant a value stands for: a null value is VT_EMPTY.
 const VARIANT* SourceOf(const AutomationValue* value, VARIANT* emptyScratch) {
@@ -59,11 +34,14 @@ const VARIANT* SourceOf(const AutomationValue* value, VARIANT* emptyScratch) {
   return emptyScratch;
 }
 
-// VariantChangeType into a scratch variant; false when the value does not convert.
-bool ChangeType(const AutomationValue* value, VARTYPE type, ScopedVariant& converted) {
+// VariantChangeType into a scratch variant; false when the value does not convert. Numbers are
+// written and read in the invariant locale ("." before the fraction, "," between digit groups),
+// whatever the user's own locale.
+bool ChangeType(const AutomationValue* value, VARTYPE type, ScratchVariant& converted) {
   VARIANT empty;
   const VARIANT* source = SourceOf(value, &empty);
-  return SUCCEEDED(VariantChangeType(converted.get(), const_cast<VARIANT*>(source), 0, type));
+  converted.Reset(NewAutomationValue());
+  return SUCCEEDED(VariantChangeTypeEx(AsVariant(converted.Get()), const_cast<VARIANT*>(source), LOCALE_INVARIANT, 0, type));
 }
 
 // Argument variants in the reverse order that DISPPARAMS wants. Strings are owned here;
@@ -137,29 +115,29 @@ AutomationObject* CreateAutomationObject(const std::u16string& progId) {
                             ? CLSIDFromString(const_cast<LPOLESTR>(AsWide(progId.c_str())), &clsid)
                             : CLSIDFromProgID(AsWide(progId.c_str()), &clsid);
   if (FAILED(found)) return nullptr;
-  ScopedReference<IUnknown> unknown;
-  HRESULT created = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(unknown.out()));
+  ComRef<IUnknown> unknown;
+  HRESULT created = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, unknown.Put<void>());
   if (created == E_INVALIDARG) {
     // Some systems refuse the remote-server flag that CLSCTX_ALL includes.
     created = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
-                               IID_IUnknown, reinterpret_cast<void**>(unknown.out()));
+                               IID_IUnknown, unknown.Put<void>());
   }
-  if (FAILED(created) || unknown.get() == nullptr) return nullptr;
-  if (FAILED(OleRun(unknown.get()))) return nullptr;
-  return AsObject(unknown.release());
+  if (FAILED(created) || !unknown) return nullptr;
+  if (FAILED(OleRun(unknown.Get()))) return nullptr;
+  return AsObject(unknown.Detach());
 }
 
 bool InvokeMember(AutomationObject* object, std::u16string_view name, InvokeKind kind,
                   std::span<const AutomationArgument> arguments, AutomationValue* result) {
   if (object == nullptr) return false;
-  ScopedReference<IDispatch> dispatch;
-  if (FAILED(AsUnknown(object)->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch.out())))) {
+  ComRef<IDispatch> dispatch;
+  if (FAILED(AsUnknown(object)->QueryInterface(IID_IDispatch, dispatch.Put<void>()))) {
     return false;
   }
   std::wstring memberName(reinterpret_cast<const wchar_t*>(name.data()), name.size());
   LPOLESTR names[1] = {memberName.data()};
   DISPID member = DISPID_UNKNOWN;
-  if (FAILED(dispatch.get()->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member))) return false;
+  if (FAILED(dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member))) return false;
 
   InvokeArguments invokeArguments(arguments);
   if (!invokeArguments.ok()) return false;
@@ -177,19 +155,19 @@ bool InvokeMember(AutomationObject* object, std::u16string_view name, InvokeKind
     flags = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
   }
 
-  ScopedVariant returned;
+  ScratchVariant returned(NewAutomationValue());
   EXCEPINFO exception{};
   UINT argumentError = 0;
-  const HRESULT invoked = dispatch.get()->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters,
-                                                 kind == InvokeKind::PropertyPut ? nullptr : returned.get(),
+  const HRESULT invoked = dispatch->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters,
+                                                 kind == InvokeKind::PropertyPut ? nullptr : AsVariant(returned.Get()),
                                                  &exception, &argumentError);
   if (invoked == DISP_E_EXCEPTION && exception.pfnDeferredFillIn != nullptr) exception.pfnDeferredFillIn(&exception);
   FreeExceptionInfo(exception);
   if (FAILED(invoked)) return false;
   if (result != nullptr) {
     VariantClear(AsVariant(result));
-    *AsVariant(result) = *returned.get();  // ownership moves to the result
-    VariantInit(returned.get());
+    *AsVariant(result) = *AsVariant(returned.Get());  // ownership moves to the result
+    VariantInit(AsVariant(returned.Get()));
   }
   return true;
 }
@@ -233,45 +211,42 @@ void AssignByteArray(AutomationValue* target, const uint8_t* bytes, std::size_t 
   VARIANT* v = AsVariant(target);
   VariantClear(v);
   SAFEARRAYBOUND bound{static_cast<ULONG>(count), 1};
-  SAFEARRAY* array = SafeArrayCreate(VT_UI1, 1, &bound);
-  if (array == nullptr) return;
+  UniqueSafeArray array(SafeArrayCreate(VT_UI1, 1, &bound));
+  if (!array) return;
   if (count > 0) {
     void* data = nullptr;
-    if (FAILED(SafeArrayAccessData(array, &data))) {
-      SafeArrayDestroy(array);
-      return;
-    }
+    if (FAILED(SafeArrayAccessData(array.Get(), &data))) return;
     std::memcpy(data, bytes, count);
-    SafeArrayUnaccessData(array);
+    SafeArrayUnaccessData(array.Get());
   }
   V_VT(v) = VT_ARRAY | VT_UI1;
-  V_ARRAY(v) = array;
+  V_ARRAY(v) = array.Release();
 }
 
 std::optional<std::u16string> ChangeToString(const AutomationValue* value) {
-  ScopedVariant converted;
+  ScratchVariant converted;
   if (!ChangeType(value, VT_BSTR, converted)) return std::nullopt;
-  const BSTR string = V_BSTR(converted.get());
+  const BSTR string = V_BSTR(AsVariant(converted.Get()));
   if (string == nullptr) return std::u16string();
   return std::u16string(reinterpret_cast<const char16_t*>(string), SysStringLen(string));
 }
 
 std::optional<double> ChangeToDouble(const AutomationValue* value) {
-  ScopedVariant converted;
+  ScratchVariant converted;
   if (!ChangeType(value, VT_R8, converted)) return std::nullopt;
-  return V_R8(converted.get());
+  return V_R8(AsVariant(converted.Get()));
 }
 
 std::optional<bool> ChangeToBool(const AutomationValue* value) {
-  ScopedVariant converted;
+  ScratchVariant converted;
   if (!ChangeType(value, VT_BOOL, converted)) return std::nullopt;
-  return V_BOOL(converted.get()) != VARIANT_FALSE;
+  return V_BOOL(AsVariant(converted.Get())) != VARIANT_FALSE;
 }
 
 AutomationObject* ChangeToObject(const AutomationValue* value) {
-  ScopedVariant converted;
+  ScratchVariant converted;
   if (!ChangeType(value, VT_DISPATCH, converted)) return nullptr;
-  IDispatch* dispatch = V_DISPATCH(converted.get());
+  IDispatch* dispatch = V_DISPATCH(AsVariant(converted.Get()));
   if (dispatch == nullptr) return nullptr;
   dispatch->AddRef();  // the scratch variant releases its own reference
   return AsObject(dispatch);

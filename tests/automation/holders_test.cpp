@@ -157,10 +157,12 @@ TEST_F(SharingTest, ObjectsHandedOutOutliveTheComponentThatMadeThem) {
   ComObject engine;
   ASSERT_TRUE(CreateObject(engine, "MSScriptControl.ScriptControl"));
   ASSERT_TRUE(WriteProperty(engine, "Language", "JavaScript"));
-  ComObject scriptObject = CallObjectMethod(engine, "Eval", "({a: [1, 2]})");
+  ComObject scriptObject = CallObjectMethod(engine, "Eval", "({a: 7, b: [1, 2]})");
   EXPECT_FALSE(scriptObject.IsEmpty());
   ClearObject(engine);
+  EXPECT_EQ(ReadNumberProperty(scriptObject, "a"), 7);  // the engine lives on in its object
   ClearObject(scriptObject);
+  EXPECT_TRUE(IsEmptyObject(scriptObject));
 }
 
 using VariantTest = ComTest;

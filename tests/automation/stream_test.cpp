@@ -61,8 +61,9 @@ const DecodeCase kDecodeCases[] = {
     {"FF FE 2D 4E", "Unicode", "中"},
 };
 
-TEST(StreamTest, ReadTextDecodesTheWrittenBytesByTheCharset) {
-  CoInitialize();
+using StreamTest = ComTest;
+
+TEST_F(StreamTest, ReadTextDecodesTheWrittenBytesByTheCharset) {
   for (const DecodeCase& c : kDecodeCases) {
     SCOPED_TRACE(testing::Message() << c.charset.Data() << ": " << c.bytes);
     const StreamRun run = Decode(BytesFromHex(c.bytes), c.charset);
@@ -76,20 +77,16 @@ TEST(StreamTest, ReadTextDecodesTheWrittenBytesByTheCharset) {
                 run.close);
     EXPECT_EQ(run.text, c.text);
   }
-  CoUninitialize();
 }
 
 // A name the stream does not know is refused, and the charset in force stays: "unicode" at first.
-TEST(StreamTest, AnUnknownCharsetNameKeepsThePreviousOne) {
-  CoInitialize();
+TEST_F(StreamTest, AnUnknownCharsetNameKeepsThePreviousOne) {
   const StreamRun run = Decode(BytesFromHex("61 00 62 00"), "x-no-such-charset");
   EXPECT_FALSE(run.charset);
   EXPECT_EQ(run.text, StreamMembersCallable() ? Text("ab") : Text(""));
-  CoUninitialize();
 }
 
-TEST(StreamTest, CallsOutOfOrderFail) {
-  CoInitialize();
+TEST_F(StreamTest, CallsOutOfOrderFail) {
   ComObject stream;
   ASSERT_TRUE(CreateObject(stream, "Adodb.Stream"));
   Variant bytes;
@@ -107,7 +104,6 @@ TEST(StreamTest, CallsOutOfOrderFail) {
     EXPECT_EQ(CallTextMethod(stream, "ReadText"), "");
     EXPECT_TRUE(CallMethod(stream, "Close"));
   }
-  CoUninitialize();
 }
 
 }  // namespace

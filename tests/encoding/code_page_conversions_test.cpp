@@ -4,7 +4,7 @@
 #include <string>
 
 #include "encoding/code_page_conversions.h"
-#include "encoding/wide_text.h"
+#include "values/wide_text.h"
 #include "tests/support/bytes.h"
 
 namespace brisel {

@@ -122,6 +122,10 @@ TEST(PrepareRequestHeaders, AddsTheCookieLineLast) {
       {"without normalisation an empty line comes before the Cookie line", "", 0, "a=1", true, false,
        ConcatTexts(defaults, "\r\n\r\nCookie: a=1\r\n")},
       {"no cookies: no Cookie line", "X: 1", 0, "", false, true, "X: 1"},
+      // WinHTTP refuses a block that begins with an empty line: alone, the Cookie line leads.
+      {"an otherwise empty block is the Cookie line alone", "", 0, "a=1", false, true, "Cookie: a=1\r\n"},
+      {"an otherwise empty block is the whole cookie line alone", "", 0, "Cookie: a=1", false, false,
+       "Cookie: a=1\r\n"},
   };
   for (const PrepareCase& c : cases) ExpectPrepared(c);
 }

@@ -208,6 +208,17 @@ TEST(WebRequestWire, CallerHeadersGoFirstAndCookiesLast) {
   EXPECT_EQ(reply.cookies, "a=1; b=2");
 }
 
+// Without caller lines and defaults the Cookie line is the whole block, and it goes out.
+TEST(WebRequestWire, ACookieLineAloneGoesOut) {
+  WebRequestOptions options = Bare();
+  options.normaliseNames = true;
+  options.mergeCookies = false;
+  const Reply reply = Call(HttpUrl("/echo?cookie-only=1"), options, "a=1");
+  EXPECT_EQ(OnlyRequestWith("/echo?cookie-only=1"),
+            "GET /echo?cookie-only=1 HTTP/1.1\r\nCookie: a=1\r\n" + TransportLines(0, false));
+  EXPECT_EQ(reply.statusText, "200 OK");
+}
+
 TEST(WebRequestWire, HttpsWithASelfSignedCertificateGoesThrough) {
   const Reply reply = Call(testing::HttpsUrl("/echo?tls=1"), Bare({.method = kMethodPost, .bodyText = "x=1"}));
   EXPECT_EQ(reply.statusText, "200 OK");

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "encoding/wide_text.h"
+#include "values/wide_text.h"
 #include "json/json_object.h"
 #include "tests/support/bytes.h"
 

@@ -45,26 +45,28 @@ TEST(RegexObjectSearch, OptionsReachTheComponent) {
   }
 }
 
-TEST(RegexObjectSearch, EverythingIsEmptyBeforeTheFirstSearch) {
-  RegexObject regex;
+// What an object without matches gives: no match and no group, empty texts, position -2.
+void ExpectNoMatches(RegexObject& regex) {
   int32_t position = 99;
   EXPECT_EQ(regex.MatchCount(), 0);
   EXPECT_EQ(regex.SubMatchCount(), 0);
   EXPECT_EQ(regex.MatchText(1, &position), Text());
   EXPECT_EQ(position, -2);
   EXPECT_EQ(regex.SubMatchText(1, 1), Text());
-  EXPECT_EQ(regex.GetPattern(), Text());
   EXPECT_EQ(regex.ReplaceMatches("x"), Text());
+}
+
+TEST(RegexObjectSearch, EverythingIsEmptyBeforeTheFirstSearch) {
+  RegexObject regex;
+  ExpectNoMatches(regex);
+  EXPECT_EQ(regex.GetPattern(), Text());
 }
 
 TEST(RegexObjectSearch, RejectedPatternGivesFalseAndEmptyResults) {
   RegexObject regex;
   ASSERT_TRUE(regex.Search("(a)", "a"));
   EXPECT_FALSE(regex.Search("(", "a("));
-  EXPECT_EQ(regex.MatchCount(), 0);
-  EXPECT_EQ(regex.SubMatchCount(), 0);
-  EXPECT_EQ(regex.MatchText(1), Text());
-  EXPECT_EQ(regex.ReplaceMatches("x"), Text());
+  ExpectNoMatches(regex);
 }
 
 TEST(RegexObjectSearch, ANewSearchReplacesComponentMatchesAndText) {
@@ -244,11 +246,8 @@ TEST(RegexObjectLifecycle, DestroyEmptiesTheObjectOnce) {
   RegexObject regex;
   ASSERT_TRUE(regex.Search("(a)", "a"));
   regex.Destroy();
-  EXPECT_EQ(regex.MatchCount(), 0);
-  EXPECT_EQ(regex.SubMatchCount(), 0);
-  EXPECT_EQ(regex.MatchText(1), Text());
+  ExpectNoMatches(regex);
   EXPECT_EQ(regex.GetPattern(), Text());
-  EXPECT_EQ(regex.ReplaceMatches("x"), Text());
   EXPECT_FALSE(regex.Search("a", "a"));
   regex.Destroy();
   EXPECT_EQ(regex.Clone()->MatchCount(), 0);

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "encoding/wide_text.h"
+#include "values/wide_text.h"
 #include "tests/support/window_probe.h"
 #include "values/runtime_error.h"
 #include "values/value_array.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "encoding/wide_text.h"
+#include "values/wide_text.h"
 #include "tests/support/bytes.h"
 #include "tests/support/window_probe.h"
 #include "values/text_operations.h"

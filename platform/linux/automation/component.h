@@ -10,38 +10,16 @@
 #include <vector>
 
 #include "platform/automation.h"
+#include "platform/ownership.h"
 
 namespace brisel::platform {
 
 class Component;
 
+void AddComponentReference(Component* component);
+void ReleaseComponentReference(Component* component);
 // One counted reference to a component; copies add references.
-class ComponentRef {
- public:
-  ComponentRef() = default;
-  // Takes over the one reference that a new component starts with.
-  static ComponentRef Adopt(Component* component) {
-    ComponentRef ref;
-    ref.component_ = component;
-    return ref;
-  }
-  ComponentRef(const ComponentRef& other);
-  ComponentRef(ComponentRef&& other) noexcept : component_(std::exchange(other.component_, nullptr)) {}
-  ComponentRef& operator=(ComponentRef other) noexcept {
-    std::swap(component_, other.component_);
-    return *this;
-  }
-  ~ComponentRef();
-
-  [[nodiscard]] Component* get() const { return component_; }
-  [[nodiscard]] Component* operator->() const { return component_; }
-  explicit operator bool() const { return component_ != nullptr; }
-  // Hands the reference over to the caller.
-  [[nodiscard]] Component* Release() { return std::exchange(component_, nullptr); }
-
- private:
-  Component* component_ = nullptr;
-};
+using ComponentRef = CountedRef<Component, AddComponentReference, ReleaseComponentReference>;
 
 struct NullValue {};
 // A one-dimensional byte array with lower bound 1 (VT_ARRAY | VT_UI1).
@@ -118,13 +96,8 @@ template <class T, class... Args>
   return ComponentRef::Adopt(new T(std::forward<Args>(args)...));
 }
 
-inline ComponentRef::ComponentRef(const ComponentRef& other) : component_(other.component_) {
-  if (component_ != nullptr) component_->AddRef();
-}
-
-inline ComponentRef::~ComponentRef() {
-  if (component_ != nullptr) component_->Release();
-}
+inline void AddComponentReference(Component* component) { component->AddRef(); }
+inline void ReleaseComponentReference(Component* component) { component->Release(); }
 
 // The components of this runtime, by the ProgIDs that name them.
 [[nodiscard]] ComponentRef CreateScriptControl();

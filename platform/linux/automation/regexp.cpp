@@ -170,13 +170,13 @@ class RegExp final : public Component {
   std::optional<std::vector<MatchData>> Run(const std::u16string& subject, bool all) {
     if (!heap_) {
       auto heap = std::make_shared<ScriptHeap>();
-      StackGuard guard(heap->Context());
+      const StackGuard guard = KeepStackTop(heap->Context());
       if (duk_peval_string(heap->Context(), kMatcherSource) != 0) return std::nullopt;
       matcher_ = heap->Keep(-1);
       heap_ = std::move(heap);
     }
     duk_context* context = heap_->Context();
-    StackGuard guard(context);
+    const StackGuard guard = KeepStackTop(context);
     heap_->PushKept(matcher_);
     PushUtf16(context, pattern_);
     std::string flags = "g";

@@ -72,7 +72,7 @@ void ReleaseReference(AutomationObject* object) { AsComponent(object)->Release()
 AutomationObject* CreateAutomationObject(const std::u16string& progId) {
   for (const Registration& registration : kComponents) {
     if (EqualsIgnoringCase(progId, registration.progId) || EqualsIgnoringCase(progId, registration.clsid)) {
-      return AsObject(registration.create().Release());
+      return AsObject(registration.create().Detach());
     }
   }
   return nullptr;
@@ -86,8 +86,7 @@ bool InvokeMember(AutomationObject* object, std::u16string_view name, InvokeKind
   for (const AutomationArgument& argument : arguments) values.push_back(FromArgument(argument));
   Value returned;
   // Holds the component while it runs, in case the call drops the caller's last reference.
-  ComponentRef component = ComponentRef::Adopt(AsComponent(object));
-  component->AddRef();
+  const ComponentRef component = ComponentRef::Share(AsComponent(object));
   if (!component->Invoke(MemberCall{name, kind, values, returned})) return false;
   if (result != nullptr) *result = std::move(returned);
   return true;
@@ -119,7 +118,7 @@ std::optional<double> ChangeToDouble(const AutomationValue* value) { return Valu
 std::optional<bool> ChangeToBool(const AutomationValue* value) { return ValueToBool(Source(value)); }
 
 AutomationObject* ChangeToObject(const AutomationValue* value) {
-  return AsObject(ValueToObject(Source(value)).Release());
+  return AsObject(ValueToObject(Source(value)).Detach());
 }
 
 }  // namespace brisel::platform

@@ -46,7 +46,7 @@ class ScriptControl final : public Component {
   static std::shared_ptr<ScriptHeap> NewEngine() {
     auto heap = std::make_shared<ScriptHeap>();
     duk_context* context = heap->Context();
-    StackGuard guard(context);
+    const StackGuard guard = KeepStackTop(context);
     duk_peval_string(context, "delete this.JSON; delete Date.prototype.toJSON;");
     return heap;
   }
@@ -56,7 +56,7 @@ class ScriptControl final : public Component {
     const std::optional<std::u16string> code = ValueToString(argument);
     if (!code || !heap_) return false;
     duk_context* context = heap_->Context();
-    StackGuard guard(context);
+    const StackGuard guard = KeepStackTop(context);
     PushUtf16(context, *code);
     duk_push_string(context, "code");
     if (duk_pcompile(context, 0) != 0) return false;
@@ -70,7 +70,7 @@ class ScriptControl final : public Component {
     const std::optional<std::u16string> code = ValueToString(argument);
     if (!code || !heap_) return false;
     duk_context* context = heap_->Context();
-    StackGuard guard(context);
+    const StackGuard guard = KeepStackTop(context);
     PushUtf16(context, *code);
     if (duk_peval(context) != 0) return false;
     result = heap_->ToValue(-1);

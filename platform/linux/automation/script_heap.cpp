@@ -17,17 +17,39 @@ namespace {
 }
 
 // A script object handed out of the engine: it converts through the script's own primitive
-// value and, like the objects of the Windows engine, shows no members by name.
+// value, and its properties are read by name (letter case significant), as the objects of the
+// Windows engine give them; a name it does not have fails.
 class ScriptObject final : public Component {
  public:
   ScriptObject(std::shared_ptr<ScriptHeap> heap, uint32_t key) : heap_(std::move(heap)), key_(key) {}
   ~ScriptObject() override { heap_->Forget(key_); }
 
-  bool Invoke(const MemberCall& /*call*/) override { return false; }
+  bool Invoke(const MemberCall& call) override {
+    if (!call.IsRead()) return false;
+    duk_context* context = heap_->Context();
+    const StackGuard guard = KeepStackTop(context);
+    heap_->PushKept(key_);
+    PushUtf16(context, call.name);
+    // Inside a protected call, as a getter may throw: [object, name] -> [found, value].
+    const duk_int_t rc = duk_safe_call(
+        context,
+        [](duk_context* c, void*) -> duk_ret_t {
+          duk_dup(c, -1);
+          const bool found = duk_has_prop(c, -3);
+          duk_get_prop(c, -2);
+          duk_push_boolean(c, found);
+          duk_swap_top(c, -2);
+          return 2;
+        },
+        nullptr, 2, 2);
+    if (rc != DUK_EXEC_SUCCESS || !duk_get_boolean(context, -2)) return false;
+    call.result = heap_->ToValue(-1);
+    return true;
+  }
 
   bool DefaultValue(Value& result) override {
     duk_context* context = heap_->Context();
-    StackGuard guard(context);
+    const StackGuard guard = KeepStackTop(context);
     heap_->PushKept(key_);
     const duk_int_t rc = duk_safe_call(
         context,
@@ -51,22 +73,22 @@ class ScriptObject final : public Component {
 
 ScriptHeap::ScriptHeap()
     : context_(duk_create_heap(nullptr, nullptr, nullptr, nullptr, OnFatalScriptError)) {
-  if (context_ == nullptr) OnFatalScriptError(nullptr, "out of memory");
+  if (!context_) OnFatalScriptError(nullptr, "out of memory");
 }
 
-ScriptHeap::~ScriptHeap() { duk_destroy_heap(context_); }
+ScriptHeap::~ScriptHeap() = default;
 
 Value ScriptHeap::ToValue(duk_idx_t index) {
-  switch (duk_get_type(context_, index)) {
+  switch (duk_get_type(context_.Get(), index)) {
     case DUK_TYPE_NONE:
     case DUK_TYPE_UNDEFINED:
       return {};
     case DUK_TYPE_NULL:
       return {NullValue{}};
     case DUK_TYPE_BOOLEAN:
-      return {static_cast<bool>(duk_get_boolean(context_, index))};
+      return {static_cast<bool>(duk_get_boolean(context_.Get(), index))};
     case DUK_TYPE_NUMBER: {
-      const double number = duk_get_number(context_, index);
+      const double number = duk_get_number(context_.Get(), index);
       if (std::isfinite(number) && number >= -2147483648.0 && number <= 2147483647.0 &&
           number == std::trunc(number)) {
         return {static_cast<int32_t>(number)};
@@ -74,7 +96,7 @@ Value ScriptHeap::ToValue(duk_idx_t index) {
       return {number};
     }
     case DUK_TYPE_STRING:
-      return {GetUtf16(context_, index)};
+      return {GetUtf16(context_.Get(), index)};
     default: {
       const uint32_t key = Keep(index);
       return {MakeComponent<ScriptObject>(shared_from_this(), key)};
@@ -83,25 +105,25 @@ Value ScriptHeap::ToValue(duk_idx_t index) {
 }
 
 uint32_t ScriptHeap::Keep(duk_idx_t index) {
-  const duk_idx_t absolute = duk_normalize_index(context_, index);
+  const duk_idx_t absolute = duk_normalize_index(context_.Get(), index);
   const uint32_t key = nextKey_++;
-  duk_push_heap_stash(context_);
-  duk_dup(context_, absolute);
-  duk_put_prop_index(context_, -2, key);
-  duk_pop(context_);
+  duk_push_heap_stash(context_.Get());
+  duk_dup(context_.Get(), absolute);
+  duk_put_prop_index(context_.Get(), -2, key);
+  duk_pop(context_.Get());
   return key;
 }
 
 void ScriptHeap::PushKept(uint32_t key) {
-  duk_push_heap_stash(context_);
-  duk_get_prop_index(context_, -1, key);
-  duk_remove(context_, -2);
+  duk_push_heap_stash(context_.Get());
+  duk_get_prop_index(context_.Get(), -1, key);
+  duk_remove(context_.Get(), -2);
 }
 
 void ScriptHeap::Forget(uint32_t key) {
-  duk_push_heap_stash(context_);
-  duk_del_prop_index(context_, -1, key);
-  duk_pop(context_);
+  duk_push_heap_stash(context_.Get());
+  duk_del_prop_index(context_.Get(), -1, key);
+  duk_pop(context_.Get());
 }
 
 }  // namespace brisel::platform

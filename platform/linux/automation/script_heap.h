@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/linux/automation/component.h"
+#include "platform/ownership.h"
 
 namespace brisel::platform {
 
@@ -17,7 +18,7 @@ class ScriptHeap : public std::enable_shared_from_this<ScriptHeap> {
   ScriptHeap(const ScriptHeap&) = delete;
   ScriptHeap& operator=(const ScriptHeap&) = delete;
 
-  [[nodiscard]] duk_context* Context() const { return context_; }
+  [[nodiscard]] duk_context* Context() const { return context_.Get(); }
 
   // The script value at the index as a value of the runtime: undefined is empty, numbers that
   // are whole and fit are 32-bit integers, objects become components that keep the heap.
@@ -29,21 +30,21 @@ class ScriptHeap : public std::enable_shared_from_this<ScriptHeap> {
   void Forget(uint32_t key);
 
  private:
-  duk_context* context_;
+  UniqueHandle<duk_context*, duk_destroy_heap> context_;
   uint32_t nextKey_ = 0;
 };
 
-// Restores the value stack's height on every path out.
-class StackGuard {
- public:
-  explicit StackGuard(duk_context* context) : context_(context), top_(duk_get_top(context)) {}
-  ~StackGuard() { duk_set_top(context_, top_); }
-  StackGuard(const StackGuard&) = delete;
-  StackGuard& operator=(const StackGuard&) = delete;
-
- private:
-  duk_context* context_;
-  duk_idx_t top_;
+// A height of a context's value stack, to go back to.
+struct StackTop {
+  duk_context* context = nullptr;
+  duk_idx_t top = 0;
+  bool operator==(const StackTop&) const = default;
 };
+inline void RestoreStackTop(StackTop mark) { duk_set_top(mark.context, mark.top); }
+// Restores the value stack's height on every path out.
+using StackGuard = UniqueHandle<StackTop, RestoreStackTop>;
+[[nodiscard]] inline StackGuard KeepStackTop(duk_context* context) {
+  return StackGuard(StackTop{context, duk_get_top(context)});
+}
 
 }  // namespace brisel::platform

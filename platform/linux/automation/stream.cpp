@@ -1,6 +1,5 @@
 // "ADODB.Stream" for what callers do with it: bytes written in binary mode, read back as
 // text decoded by a charset name (the names web pages declare), on iconv.
-#include <iconv.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +12,7 @@
 #include "platform/code_page.h"
 #include "platform/linux/automation/component.h"
 #include "platform/linux/automation/value_conversions.h"
+#include "platform/linux/unique_iconv.h"
 
 namespace brisel::platform {
 
@@ -94,15 +94,15 @@ const Charset* FindCharset(std::u16string_view name) {
 // Bytes of an encoding to UTF-16; each byte that does not decode becomes U+FFFD.
 std::u16string DecodeWithIconv(const char* encoding, const uint8_t* bytes, std::size_t count) {
   std::u16string out;
-  iconv_t converter = iconv_open("UTF-16LE", encoding);
-  if (converter == reinterpret_cast<iconv_t>(-1)) return out;
+  const UniqueIconv converter(iconv_open("UTF-16LE", encoding));
+  if (!converter) return out;
   auto* in = const_cast<char*>(reinterpret_cast<const char*>(bytes));
   std::size_t inLeft = count;
   std::vector<char> buffer(4 * count + 16);
   while (inLeft > 0) {
     char* outPointer = buffer.data();
     std::size_t outLeft = buffer.size();
-    const std::size_t converted = iconv(converter, &in, &inLeft, &outPointer, &outLeft);
+    const std::size_t converted = iconv(converter.Get(), &in, &inLeft, &outPointer, &outLeft);
     const int error = errno;
     const std::size_t produced = buffer.size() - outLeft;
     for (std::size_t k = 0; k + 1 < produced; k += 2) {
@@ -114,9 +114,8 @@ std::u16string DecodeWithIconv(const char* encoding, const uint8_t* bytes, std::
     if (error == EINVAL) break;  // an incomplete sequence at the end
     ++in;                        // EILSEQ: one byte that does not decode
     --inLeft;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    iconv(converter.Get(), nullptr, nullptr, nullptr, nullptr);
   }
-  iconv_close(converter);
   return out;
 }
 

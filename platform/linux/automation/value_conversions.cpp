@@ -1,8 +1,8 @@
 #include "platform/linux/automation/value_conversions.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <system_error>
 #include <limits>
 
 namespace brisel::platform {
@@ -123,8 +123,14 @@ ComponentRef ValueToObject(const Value& value) {
 std::u16string FormatDouble(double number) {
   if (std::isnan(number)) return u"NAN";
   if (std::isinf(number)) return number < 0 ? u"-INF" : u"INF";
+  // As "%.15G" writes it, but in no locale: the decimal point is always ".".
   char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.15G", number);
+  const std::to_chars_result written =
+      std::to_chars(buffer, buffer + sizeof buffer - 1, number, std::chars_format::general, 15);
+  *written.ptr = '\0';
+  for (char* c = buffer; c != written.ptr; ++c) {
+    if (*c == 'e') *c = 'E';
+  }
   return Widen(buffer);
 }
 
@@ -212,8 +218,11 @@ std::optional<double> ParseNumber(std::u16string_view text) {
   }
   if (i != n) return std::nullopt;
 
-  const double magnitude = std::strtod(plain.c_str(), nullptr);
-  if (std::isinf(magnitude)) return std::nullopt;
+  // In no locale, as the text is read above; out of range either way (overflow, or a number
+  // that is not zero but underflows) fails.
+  double magnitude = 0;
+  const std::from_chars_result read = std::from_chars(plain.data(), plain.data() + plain.size(), magnitude);
+  if (read.ec != std::errc() || read.ptr != plain.data() + plain.size() || std::isinf(magnitude)) return std::nullopt;
   if (magnitude == 0 && plain.find_first_of("123456789") < plain.find('e')) return std::nullopt;  // underflow
   return negative ? -magnitude : magnitude;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // VariantChangeType of this runtime: the conversions of values that callers and members rely
-// on, with the rules that the Windows one follows under a user locale whose decimal point is
-// "." and whose digit-group separator is ",".
+// on, with the rules that the Windows one follows in the invariant locale: the decimal point is
+// "." and the digit-group separator ",", whatever the user's locale.
 #include <optional>
 #include <string>
 #include <string_view>
