@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/main_window.h"
@@ -55,9 +56,13 @@ std::string HexDigits(const std::string& bytes) {
 
 // One answer of the scripted service (an entry of download_server.py's table).
 struct Reply {
-  std::string body;  // the bytes sent
-  std::string status = "200 OK";
-  std::string more;  // further members of the entry, such as "\"reset_after\": 20"
+  // body: the bytes sent; more: further members of the entry, such as "\"reset_after\": 20".
+  Reply(std::string body = "", std::string status = "200 OK", std::string more = "")  // NOLINT
+      : body(std::move(body)), status(std::move(status)), more(std::move(more)) {}
+
+  std::string body;
+  std::string status;
+  std::string more;
   bool hold = false;
 
   std::string Entry() const {
@@ -276,10 +281,14 @@ TEST_F(DownloadTest, UnusableRepliesAndNoServiceShowDownloadFailed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Service::Answer(c.reply);
-    if (c.noService) ASSERT_TRUE(Service::StopListening());
+    if (c.noService) {
+      ASSERT_TRUE(Service::StopListening());
+    }
     Download(u"https://www.doc88.com/p-1.html");
     const std::optional<BoxSeen> box = BoxAnswered();
-    if (c.noService) ASSERT_TRUE(Service::Listen());
+    if (c.noService) {
+      ASSERT_TRUE(Service::Listen());
+    }
     ASSERT_TRUE(box) << "no message box";
     EXPECT_TRUE(box->caption == kCaption);
     EXPECT_TRUE(box->text == kFailed) << Quoted(box->text);
