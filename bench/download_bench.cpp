@@ -21,6 +21,7 @@
 
 #include "app/download_command.h"
 #include "app/service.h"
+#include "bench/loopback_listener.h"
 #include "encoding/code_page_conversions.h"
 #include "http/web_request.h"
 #include "json/json_object.h"
@@ -51,17 +52,9 @@ std::string MakeReply() {
 class LocalService {
  public:
   explicit LocalService(std::string reply) : reply_(std::move(reply)) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    int on = 1;
-    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 16);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    const LoopbackListener listener = ListenOnLoopback(16);
+    listener_ = listener.socket;
+    port_ = listener.port;
     thread_ = std::thread([this] { Serve(); });
   }
   ~LocalService() {

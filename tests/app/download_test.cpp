@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "tests/support/bytes.h"
 #include "tests/support/http_service.h"
 #include "tests/support/open_log.h"
 #include "tests/support/window_probe.h"
@@ -42,16 +43,6 @@ bool WaitUntil(const std::function<bool()>& condition, int seconds = 30) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return true;
-}
-
-std::string HexDigits(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
 }
 
 // One answer of the scripted service (an entry of download_server.py's table).

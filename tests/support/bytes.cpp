@@ -32,6 +32,16 @@ std::string Hex(std::string_view bytes) {
   return out;
 }
 
+std::string HexDigits(std::string_view bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
 void PrintTo(const Text& text, std::ostream* os) { *os << "Text[" << Hex(text.View()) << "]"; }
 void PrintTo(const ByteSet& set, std::ostream* os) { *os << "ByteSet[" << Hex(set.View()) << "]"; }
 

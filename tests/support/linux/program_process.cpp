@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/bytes.h"
 #include "tests/support/window_probe.h"
 
 extern char** environ;
@@ -62,16 +63,8 @@ std::string WindowName(Display* display, Window window) {
   return name;
 }
 
-std::string ToHex(const std::string& bytes) {
-  if (bytes.empty()) return "-";
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+// The agent's word for a text: its hex digits, "-" for the empty text.
+std::string ToHex(const std::string& bytes) { return bytes.empty() ? "-" : HexDigits(bytes); }
 
 std::u16string FromHexUtf8(const std::string& hex) {
   std::string bytes;
