@@ -231,7 +231,10 @@ size_t OnWrite(char* data, size_t size, size_t count, void* context) {
 
 std::string HostLine(const std::u16string& host, uint16_t port, bool secure) {
   std::string value = winhttp::ToUtf8(host);
-  if (port != (secure ? 443 : 80)) value += ":" + std::to_string(port);
+  if (port != (secure ? 443 : 80)) {
+    value += ':';
+    value += std::to_string(port);
+  }
   return value;
 }
 
