@@ -82,11 +82,7 @@ class LocalService {
     char buffer[8192];
     for (;;) {
       std::size_t end;
-      while ((end = pending.find("\r\n\r\n")) == std::string::npos) {
-        const ssize_t n = recv(connection, buffer, sizeof buffer, 0);
-        if (n <= 0) return;
-        pending.append(buffer, static_cast<std::size_t>(n));
-      }
+      if (!ReceiveRequestHead(connection, pending, end)) return;
       std::size_t length = 0;
       for (std::size_t at = 0; at < end;) {
         const std::size_t lineEnd = pending.find("\r\n", at);

@@ -54,16 +54,11 @@ class PatternServer {
   }
   void Serve(int connection) {
     std::string pending;
-    char buffer[4096];
     for (;;) {
       std::size_t end;
-      while ((end = pending.find("\r\n\r\n")) == std::string::npos) {
-        const ssize_t n = recv(connection, buffer, sizeof buffer, 0);
-        if (n <= 0) {
-          close(connection);
-          return;
-        }
-        pending.append(buffer, static_cast<std::size_t>(n));
+      if (!brisel::ReceiveRequestHead(connection, pending, end)) {
+        close(connection);
+        return;
       }
       const std::size_t slash = pending.find("/bytes/");
       const std::size_t size = slash == std::string::npos ? 0 : std::strtoull(pending.c_str() + slash + 7, nullptr, 10);
@@ -96,23 +91,17 @@ class PatternServer {
   std::vector<char> pattern_ = std::vector<char>(1 << 20);
 };
 
-// The process's peak resident memory in bytes (VmHWM), and a reset of it.
-std::size_t PeakMemory() {
+// A memory figure of the process in bytes: "VmHWM:" (peak resident) or "VmRSS:" (resident now).
+std::size_t StatusBytes(const std::string& field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+    if (line.rfind(field, 0) == 0) return std::strtoull(line.c_str() + field.size(), nullptr, 10) * 1024;
   }
   return 0;
 }
-std::size_t CurrentMemory() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
-  }
-  return 0;
-}
+std::size_t PeakMemory() { return StatusBytes("VmHWM:"); }
+std::size_t CurrentMemory() { return StatusBytes("VmRSS:"); }
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
