@@ -62,7 +62,7 @@ def main():
     # A folder with sources that the build does not declare as a subsystem has no layer.
     for path in sorted(p for p in root.iterdir() if p.is_dir()):
         name = path.name
-        if name in table or name in (PLATFORM, "tests", "bench", "tools", "cmake", "build") or name.startswith("."):
+        if name in table or name in (PLATFORM, "tests", "bench", "fuzz", "tools", "cmake", "build") or name.startswith("."):
             continue
         if any(p.suffix in SOURCE_SUFFIXES for p in path.rglob("*")):
             problems.append(f"{name}/: sources of a folder that is not declared as a subsystem")
