@@ -1,0 +1,50 @@
+// The download command's reading of the service's reply, on arbitrary replies. Whatever the
+// reply holds, the command either shows a message or hands the browser an absolute http or
+// https address with a host and without a character that could break out of it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/download_command.h"
+#include "fuzz/fuzz_check.h"
+#include "values/text.h"
+
+namespace {
+
+// An address fit for the browser, by its bytes: the scheme, a host, and no control character,
+// blank, quote or other character that may not stand unescaped in an address.
+bool FitForBrowser(std::string_view address) {
+  std::string_view rest;
+  if (address.substr(0, 7) == "http://") {
+    rest = address.substr(7);
+  } else if (address.substr(0, 8) == "https://") {
+    rest = address.substr(8);
+  } else {
+    return false;
+  }
+  if (rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#') return false;
+  for (const char c : address) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b <= 0x20 || b == 0x7F || std::string_view("\"<>\\^`{|}").find(c) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace brisel;
+  using namespace brisel::fuzz;
+  const Text reply(std::string_view(reinterpret_cast<const char*>(data), size));
+  const Text address = WebAddressFromJson(reply);
+  FUZZ_CHECK(address.IsEmpty() || FitForBrowser(address.View()), Shown(reply.View()) + " gave " + Shown(address.View()));
+
+  DownloadRun run;
+  const DownloadOutcome outcome = run.Read(reply);
+  if (outcome.kind == DownloadOutcome::kOpenAddress) {
+    FUZZ_CHECK(FitForBrowser(outcome.text.View()), Shown(reply.View()) + " opens " + Shown(outcome.text.View()));
+  } else {
+    FUZZ_CHECK(outcome.kind == DownloadOutcome::kShowMessage, Shown(reply.View()));
+  }
+  return 0;
+}
