@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/linux/winhttp_response.h"
 #include "platform/linux/winhttp_url.h"
 #include "platform/ownership.h"
 
@@ -28,6 +29,7 @@ namespace brisel::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using winhttp::EqualsIgnoringCase;
 using winhttp::HeaderLine;
 
 using UniqueEasy = UniqueHandle<CURL*, &curl_easy_cleanup>;
@@ -36,8 +38,6 @@ using UniqueHeaderList = UniqueHandle<curl_slist*, &curl_slist_free_all>;
 
 // Redirects followed before the request fails, as WinHTTP's default.
 constexpr int kMaxRedirects = 10;
-// The largest response header block WinHTTP takes by default (64 KB).
-constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
 // Received body bytes held before the transfer is paused until the reader catches up.
 constexpr std::size_t kHeldBodyLimit = 512 * 1024;
 
@@ -98,11 +98,8 @@ struct Transfer {
   bool connected = false;  // curl is about to send the request (the connection stands)
 
   // Response.
-  std::vector<std::string> headerLines;  // status line first, without line ends
-  std::size_t headerBytes = 0;
-  bool headersDone = false;
+  winhttp::ResponseHead head;
   bool headerOverflow = false;
-  long status = 0;
   bool discardBody = false;  // a redirect's body is read and thrown away
   std::string held;          // body bytes received and not yet read
   std::size_t heldStart = 0;
@@ -157,12 +154,6 @@ bool CurlReady() {
   return ready;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // ---- curl callbacks -----------------------------------------------------------------------
 
 size_t OnRead(char* buffer, size_t size, size_t count, void* context) {
@@ -183,30 +174,10 @@ size_t OnHeader(char* data, size_t size, size_t count, void* context) {
   auto* t = static_cast<Transfer*>(context);
   const std::size_t n = size * count;
   t->lastProgress = Clock::now();
-  std::string line(data, n);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  if (line.empty()) {
-    if (t->headerLines.empty()) return n;
-    // An interim response (100 Continue) is not the response.
-    if (t->status >= 100 && t->status < 200) {
-      t->headerLines.clear();
-      t->headerBytes = 0;
-      return n;
-    }
-    t->headersDone = true;
-    return n;
-  }
-  t->headerBytes += line.size() + 2;
-  if (t->headerBytes > kMaxHeaderBytes) {
+  if (t->head.AddLine(std::string_view(data, n)) == winhttp::ResponseHead::Progress::kTooLarge) {
     t->headerOverflow = true;
     return 0;  // ends the transfer
   }
-  if (t->headerLines.empty()) {
-    // "HTTP/1.1 200 OK": the status code after the first blank.
-    const std::size_t blank = line.find(' ');
-    t->status = blank == std::string::npos ? 0 : std::strtol(line.c_str() + blank + 1, nullptr, 10);
-  }
-  t->headerLines.push_back(std::move(line));
   return n;
 }
 
@@ -302,26 +273,13 @@ void StoreCookies(Request& r, const std::string& host, const std::string& path,
                   const std::vector<std::string>& responseLines) {
   if (r.cookiesDisabled) return;
   for (std::size_t i = 1; i < responseLines.size(); ++i) {
-    const std::string& line = responseLines[i];
-    const std::size_t colon = line.find(':');
-    if (colon == std::string::npos || !EqualsIgnoringCase(line.substr(0, colon), "Set-Cookie")) continue;
-    std::size_t start = colon + 1;
-    while (start < line.size() && line[start] == ' ') ++start;
-    const std::size_t pairEnd = std::min(line.find(';', start), line.size());
-    const std::string pair = line.substr(start, pairEnd - start);
-    const std::string name = pair.substr(0, pair.find('='));
-    std::string cookiePath = path;
-    for (std::size_t at = pairEnd; at < line.size();) {
-      const std::size_t next = std::min(line.find(';', at + 1), line.size());
-      std::string attribute = line.substr(at + 1, next - at - 1);
-      attribute.erase(0, attribute.find_first_not_of(' '));
-      if (attribute.size() >= 5 && EqualsIgnoringCase(attribute.substr(0, 5), "path=")) cookiePath = attribute.substr(5);
-      at = next;
-    }
+    std::optional<winhttp::SetCookie> cookie = winhttp::ReadSetCookie(responseLines[i]);
+    if (!cookie) continue;
+    const std::string cookiePath = cookie->path.value_or(path);
     std::erase_if(r.cookieJar, [&](const StoredCookie& c) {
-      return c.name == name && c.path == cookiePath && EqualsIgnoringCase(c.host, host);
+      return c.name == cookie->name && c.path == cookiePath && EqualsIgnoringCase(c.host, host);
     });
-    r.cookieJar.push_back({host, cookiePath, name, pair});
+    r.cookieJar.push_back({host, cookiePath, std::move(cookie->name), std::move(cookie->pair)});
   }
 }
 
@@ -457,18 +415,7 @@ bool SendCurrent(Request& r) {
   if (!StartTransfer(r)) return false;
   Transfer& t = *r.transfer;
   const int stall = std::max(r.connection->session->sendMs, r.connection->session->connectMs);
-  return Drive(t, stall, [&] { return (t.connected && t.bodySent == t.bodyLength) || t.headersDone; });
-}
-
-std::optional<std::string> HeaderValueOf(const std::vector<std::string>& lines, std::string_view name) {
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const std::size_t colon = lines[i].find(':');
-    if (colon == std::string::npos || !EqualsIgnoringCase(std::string_view(lines[i]).substr(0, colon), name)) continue;
-    std::size_t start = colon + 1;
-    while (start < lines[i].size() && lines[i][start] == ' ') ++start;
-    return lines[i].substr(start);
-  }
-  return std::nullopt;
+  return Drive(t, stall, [&] { return (t.connected && t.bodySent == t.bodyLength) || t.head.Complete(); });
 }
 
 }  // namespace
@@ -644,16 +591,16 @@ bool WinHttpReceiveResponse(WinHttpHandle handle, void* /*reserved*/) {
   const Session& session = *request->connection->session;
   for (int redirects = 0;; ++redirects) {
     Transfer& t = *request->transfer;
-    if (!Drive(t, session.receiveMs, [&] { return t.headersDone; }) || t.headerOverflow) return false;
+    if (!Drive(t, session.receiveMs, [&] { return t.head.Complete(); }) || t.headerOverflow) return false;
     const std::optional<winhttp::UrlParts> parts = winhttp::CrackUrl(request->currentUrl);
     if (parts) {
       const std::u16string_view url = request->currentUrl;
       StoreCookies(*request, winhttp::ToUtf8(url.substr(parts->hostStart, parts->hostLength)),
-                   RequestPath(url, *parts), t.headerLines);
+                   RequestPath(url, *parts), t.head.Lines());
     }
 
-    const std::optional<std::string> location = HeaderValueOf(t.headerLines, "Location");
-    const bool redirect = (t.status == 301 || t.status == 302 || t.status == 307) && location.has_value() &&
+    const std::optional<std::string> location = t.head.Value("Location");
+    const bool redirect = (t.head.Status() == 301 || t.head.Status() == 302 || t.head.Status() == 307) && location.has_value() &&
                           !request->redirectsDisabled;
     std::u16string target;
     if (redirect) target = winhttp::ResolveLocation(request->currentUrl, winhttp::FromUtf8(*location));
@@ -662,9 +609,7 @@ bool WinHttpReceiveResponse(WinHttpHandle handle, void* /*reserved*/) {
     const bool follow = targetParts && !(parts && parts->schemeNumber == kSchemeHttps &&
                                          targetParts->schemeNumber == kSchemeHttp);
     if (!follow) {
-      request->finalHeaderBlock.clear();
-      for (const std::string& line : t.headerLines) request->finalHeaderBlock += line + "\r\n";
-      request->finalHeaderBlock += "\r\n";
+      request->finalHeaderBlock = t.head.RawBlock();
       request->responseReceived = true;
       return true;
     }
@@ -679,7 +624,7 @@ bool WinHttpReceiveResponse(WinHttpHandle handle, void* /*reserved*/) {
     }
     if (!Drive(t, session.receiveMs, [&] { return t.done; })) return false;
     // 301 and 302 turn a POST into a GET without a body; 307 keeps the method and the body.
-    if (t.status != 307 && request->currentVerb == u"POST") {
+    if (t.head.Status() != 307 && request->currentVerb == u"POST") {
       request->currentVerb = u"GET";
       request->body = nullptr;
       request->bodyLength = 0;

@@ -182,11 +182,12 @@ bool ParseHeaderBlock(std::u16string_view block, std::vector<HeaderLine>& lines)
   std::size_t at = 0;
   bool first = true;
   while (at < block.size()) {
-    // Lines end with CR LF; a lone LF ends one too.
-    std::size_t end = block.find(u'\n', at);
+    // Lines end with CR LF; a lone LF or a lone CR ends one too, so that no value carries a
+    // line break onto the wire.
+    std::size_t end = block.find_first_of(u"\r\n", at);
     if (end == std::u16string_view::npos) end = block.size();
-    const std::size_t next = end == block.size() ? end : end + 1;
-    if (end > at && block[end - 1] == u'\r' && end < block.size()) --end;
+    std::size_t next = end == block.size() ? end : end + 1;
+    if (block.substr(end, 2) == u"\r\n") ++next;
     const std::u16string_view line = block.substr(at, end - at);
     at = next;
     const std::size_t colon = line.find(u':');

@@ -174,6 +174,7 @@ TEST(WebRequestWire, TheHeaderBlockIsTakenLineByLineAsWinHttpTakesIt) {
       {"A: 1\r\n\r\nB: 2", "A: 1\r\nB: 2\r\n"},           // an empty line is skipped
       {"A: 1\r\nno colon\r\nB: 2", "A: 1\r\nB: 2\r\n"},   // so is a line that is not a header
       {"A: 1\nB: 2", "A: 1\r\nB: 2\r\n"},                 // a lone LF ends a line too
+      {"A: 1\rB: 2\r", "A: 1\r\nB: 2\r\n"},               // and a lone CR: no value holds a line break
       {"A: 1\r\nA: 2", "A: 1\r\nA: 2\r\n"},               // both lines of one name
       {"X-Gbk: 中文", "X-Gbk: \xE4\xB8\xAD\xE6\x96\x87\r\n"},  // UTF-8 on the wire
       {"\r\nA: 1", "710"},                                // the first line decides

@@ -1,0 +1,58 @@
+#pragma once
+// The reading of a response head in the WinHTTP stand-in, kept apart from the transfer: the
+// status line and header lines as they arrive one by one, the limit on the block's size, header
+// values, the cookies a response sets, and the raw block that WinHttpQueryHeaders gives.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brisel::platform::winhttp {
+
+// The largest response header block WinHTTP takes by default (64 KB).
+inline constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+
+// ASCII letter case ignored.
+[[nodiscard]] bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
+// One response head, read line by line as the transport hands the lines over.
+class ResponseHead {
+ public:
+  enum class Progress { kMore, kComplete, kTooLarge };
+
+  // Takes one line with or without its line end. An empty line ends the head, unless nothing
+  // came before it; the head of an interim response (1xx) is dropped and the next one read.
+  // Once the lines (each counted with a CR LF) exceed kMaxHeaderBytes the head is too large.
+  Progress AddLine(std::string_view line);
+
+  [[nodiscard]] bool Complete() const { return complete_; }
+  // The status line first, then the header lines, without line ends.
+  [[nodiscard]] const std::vector<std::string>& Lines() const { return lines_; }
+  // The number after the status line's first blank; 0 when there is none.
+  [[nodiscard]] long Status() const { return status_; }
+  // The value of the first header line of that name (letter case ignored), without the blanks
+  // after the colon.
+  [[nodiscard]] std::optional<std::string> Value(std::string_view name) const;
+  // Each line ended by CR LF, then the empty line.
+  [[nodiscard]] std::string RawBlock() const;
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t bytes_ = 0;
+  long status_ = 0;
+  bool complete_ = false;
+};
+
+// A cookie that a Set-Cookie line sets: its name, its "name=value" pair, and its path
+// attribute when it has one.
+struct SetCookie {
+  std::string name;
+  std::string pair;
+  std::optional<std::string> path;
+};
+
+// The cookie of a "Set-Cookie:" header line (name letter case ignored); nothing for other lines.
+[[nodiscard]] std::optional<SetCookie> ReadSetCookie(std::string_view line);
+
+}  // namespace brisel::platform::winhttp
