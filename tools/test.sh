@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds both builds and runs every test: the Linux suites natively and again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the Windows suites under Wine with the
-# Chinese locale (ANSI code page 936). Window tests draw on a virtual display (Xvfb).
+# Chinese locale (ANSI code page 936), then every fuzz target for a minute on its seeds.
+# Window tests draw on a virtual display (Xvfb).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh all || exit 1
@@ -41,6 +42,9 @@ for build in linux linux-asan windows; do
     status=1
   fi
 done
+
+echo "=== fuzz targets, a minute each"
+bash tools/fuzz.sh --seconds "${FUZZ_SECONDS:-60}" || status=1
 
 echo "Total: $passed passed, $failed failed"
 exit $status
