@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Text address = WebAddressFromJson(reply);
   FUZZ_CHECK(address.IsEmpty() || FitForBrowser(address.View()), Shown(reply.View()) + " gave " + Shown(address.View()));
 
-  DownloadRun run;
+  // Read parses each reply into a fresh engine, so one run serves every input.
+  static DownloadRun run;
   const DownloadOutcome outcome = run.Read(reply);
   if (outcome.kind == DownloadOutcome::kOpenAddress) {
     FUZZ_CHECK(FitForBrowser(outcome.text.View()), Shown(reply.View()) + " opens " + Shown(outcome.text.View()));

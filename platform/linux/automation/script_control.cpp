@@ -1,6 +1,7 @@
 // "MSScriptControl.ScriptControl" on Duktape: one heap per control, JavaScript only.
 #include <memory>
 
+#include "platform/linux/automation/compiled_code.h"
 #include "platform/linux/automation/component.h"
 #include "platform/linux/automation/duktape_strings.h"
 #include "platform/linux/automation/script_heap.h"
@@ -57,9 +58,7 @@ class ScriptControl final : public Component {
     if (!code || !heap_) return false;
     duk_context* context = heap_->Context();
     const StackGuard guard = KeepStackTop(context);
-    PushUtf16(context, *code);
-    duk_push_string(context, "code");
-    if (duk_pcompile(context, 0) != 0) return false;
+    if (!PushCompiledProgram(context, *code)) return false;
     if (duk_pcall(context, 0) != DUK_EXEC_SUCCESS) return false;
     result = Value{};
     return true;
