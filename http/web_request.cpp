@@ -11,6 +11,7 @@
 #include "platform/ownership.h"
 #include "platform/winhttp.h"
 #include "regex/regex_object.h"
+#include "values/allocation.h"
 #include "values/core_operations.h"
 #include "values/text_operations.h"
 #include "values/window_services.h"
@@ -193,9 +194,10 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
   }
   if (!wh::WinHttpReceiveResponse(handles.request.Get(), nullptr)) return failOrdinary(kErrorNoResponse);
 
-  // The reply, in the chunks the transport has ready. No window messages in here.
+  // The reply, in the chunks the transport has ready. No window messages in here. The read
+  // buffer takes its memory as the values do, so that running out of it is the fatal error box.
   ByteSet accumulator;
-  std::vector<uint8_t> chunk;
+  std::vector<uint8_t, ReportingAllocator<uint8_t>> chunk;
   for (;;) {
     uint32_t available = 0;
     if (!wh::WinHttpQueryDataAvailable(handles.request.Get(), &available) || available < 1) break;
@@ -205,9 +207,14 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
       statusText = kErrorRead;  // not an ending: what was read so far is used
       break;
     }
-    accumulator.Append(chunk.data(), std::min(read, available));
+    const uint32_t got = std::min(read, available);
+    if (options.maxReplyBytes > 0 && accumulator.Length() + int64_t{got} > options.maxReplyBytes) {
+      // Longer than the caller takes (an endless reply, say): nothing of it is kept.
+      return failOrdinary(kErrorRead);
+    }
+    accumulator.Append(chunk.data(), got);
   }
-  std::vector<uint8_t>().swap(chunk);
+  decltype(chunk)().swap(chunk);
 
   uint32_t headerBytes = 0;
   uint32_t index = 0;

@@ -319,6 +319,95 @@ TEST(WebRequestReply, AnOversizedHeaderBlockIsRefused) {
   EXPECT_EQ(reply.statusText, kErrorNoResponse);
 }
 
+// ---- limits a server can push -------------------------------------------------------------
+
+// A reply of 100000 bytes with a Set-Cookie and a Location line, whatever its length kind: a cap
+// of its length takes it whole, one byte less refuses it without writing any output but the status.
+TEST(WebRequestLimits, AReplyUpToTheCapIsReadAndOneByteMoreFailsWritingNothing) {
+  for (const char* path : {"/capped", "/capped-chunked", "/capped-close-delimited"}) {
+    SCOPED_TRACE(path);
+    const Reply whole = Call(HttpUrl(path), Bare({.maxReplyBytes = 100000}));
+    EXPECT_EQ(whole.statusText, "200 OK");
+    EXPECT_EQ(whole.responseBytes.Length(), 100000);
+    EXPECT_EQ(whole.newCookies, "capped=1");
+    EXPECT_EQ(whole.location, "/plain?from=capped");
+    const Reply over = Call(HttpUrl(path), Bare({.maxReplyBytes = 99999}));
+    EXPECT_EQ(over.statusText, kErrorRead);
+    EXPECT_EQ(over.text, "");
+    EXPECT_EQ(over.responseBytes, ByteSet({1, 2, 3}));
+    EXPECT_EQ(over.responseHeaders, "(untouched)");
+    EXPECT_EQ(over.location, "(untouched)");
+    EXPECT_EQ(over.newCookies, "");
+  }
+}
+
+TEST(WebRequestLimits, AnEndlessReplyFailsAtTheCap) {
+  // Streamed until the client goes: close-delimited, in chunks, and under a Content-Length of
+  // 2**40 bytes.
+  for (const char* path : {"/endless-close-delimited", "/endless-chunked", "/endless-length"}) {
+    SCOPED_TRACE(path);
+    const Reply reply = Call(HttpUrl(path), Bare({.maxReplyBytes = 4 << 20}));
+    EXPECT_EQ(reply.statusText, kErrorRead);
+    EXPECT_EQ(reply.text, "");
+    EXPECT_EQ(reply.responseBytes, ByteSet({1, 2, 3}));
+    EXPECT_EQ(reply.responseHeaders, "(untouched)");
+  }
+}
+
+TEST(WebRequestLimits, A256MegabyteReplyWithoutCapArrivesWhole) {
+  constexpr int32_t kSize = 256 << 20;
+  const Reply reply = Call(HttpUrl("/huge"), Bare());
+  EXPECT_EQ(reply.statusText, "200 OK");
+  ASSERT_EQ(reply.responseBytes.Length(), kSize);
+  // The service's pattern: 62 letters and digits, over and over.
+  const std::string_view pattern = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const std::string_view bytes = reply.responseBytes.View();
+  for (const int32_t at : {0, 61, 62, 1 << 20, kSize / 2 + 7, kSize - 1}) {
+    EXPECT_EQ(bytes[static_cast<std::size_t>(at)], pattern[static_cast<std::size_t>(at) % pattern.size()]) << at;
+  }
+  EXPECT_EQ(reply.text.Length(), kSize);
+}
+
+TEST(WebRequestLimits, HugeHeaderBlocksAreRefused) {
+  // 100000 lines "X-Line: n", and one line of 1 MB.
+  for (const char* path : {"/header-lines", "/header-line-1mb"}) {
+    SCOPED_TRACE(path);
+    const Reply reply = Call(HttpUrl(path), Bare());
+    EXPECT_EQ(reply.statusText, kErrorNoResponse);
+    EXPECT_EQ(reply.text, "");
+    EXPECT_EQ(reply.responseHeaders, "(untouched)");
+  }
+}
+
+struct CutCase {
+  const char* stage;   // where the service cuts the connection (http_server.py's "reset")
+  std::string status;  // the status text the call ends with
+  std::string text;    // the reply it gives: what came of the 20-byte body
+};
+
+// The connection reset (RST) or closed (FIN) at each stage of the answer. Before the header block
+// is whole, the call fails with 712; after it, the body is returned as far as it came, with the
+// status line.
+TEST(WebRequestLimits, AConnectionCutAtAnyStageEndsTheCall) {
+  const CutCase cases[] = {
+      {"before-status", kErrorNoResponse, ""},
+      {"in-status", kErrorNoResponse, ""},
+      {"in-headers", kErrorNoResponse, ""},
+      {"after-headers", "200 OK", ""},
+      {"in-body", "200 OK", "0123456789"},
+      {"in-chunk", "200 OK", "01234"},
+      {"between-chunks", "200 OK", "0123456789"},
+  };
+  for (const CutCase& c : cases) {
+    for (const char* way : {"rst", "fin"}) {
+      SCOPED_TRACE(std::string(c.stage) + " " + way);
+      const Reply reply = Call(HttpUrl(std::string("/cut-") + c.stage + "-" + way), Bare());
+      EXPECT_EQ(reply.statusText, Text(c.status));
+      EXPECT_EQ(reply.text, Text(c.text));
+    }
+  }
+}
+
 // ---- redirects ------------------------------------------------------------------------------
 
 TEST(WebRequestRedirect, NoRedirectReturnsTheRedirectItself) {
