@@ -6,6 +6,7 @@
 // transports must put the same bytes on the wire.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -368,43 +369,82 @@ TEST(WebRequestLimits, A256MegabyteReplyWithoutCapArrivesWhole) {
   EXPECT_EQ(reply.text.Length(), kSize);
 }
 
-TEST(WebRequestLimits, HugeHeaderBlocksAreRefused) {
-  // 100000 lines "X-Line: n", and one line of 1 MB.
-  for (const char* path : {"/header-lines", "/header-line-1mb"}) {
-    SCOPED_TRACE(path);
-    const Reply reply = Call(HttpUrl(path), Bare());
+// 100000 header lines "X-Line: n" (1.5 MB), and one header line "X-Fill: xxx..." of 1 MB.
+TEST(WebRequestLimits, HugeHeaderBlocksAreRefusedWhereWindowsRefusesThem) {
+  std::string lines = "HTTP/1.1 200 OK\r\n";
+  for (int n = 0; n < 100000; ++n) lines += "X-Line: " + std::to_string(n) + "\r\n";
+  const std::string close = "Connection: keep-alive\r\n\r\n";
+  const struct {
+    const char* path;
+    const char* body;
+    std::string wineBlock;  // the block that Wine's WinHTTP gives
+  } cases[] = {
+      {"/header-lines", "lines", lines + "Content-Length: 5\r\n" + close},
+      // Wine keeps the first 1459 bytes of a longer line and drops the rest.
+      {"/header-line-1mb", "long",
+       "HTTP/1.1 200 OK\r\nX-Fill: " + std::string(1459 - 8, 'x') + "\r\nContent-Length: 4\r\n" + close},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Reply reply = Call(HttpUrl(c.path), Bare());
+    // The blocks are compared, not printed: they run to megabytes.
+    if (kWineTransport) {
+      // Wine's WinHTTP takes header blocks of any size; Windows refuses those over 64 KB by
+      // default, and so does the stand-in.
+      EXPECT_EQ(reply.statusText, "200 OK");
+      EXPECT_EQ(reply.text, c.body);
+      EXPECT_TRUE(Str(reply.responseHeaders) == c.wineBlock) << reply.responseHeaders.View().size() << " bytes";
+      continue;
+    }
     EXPECT_EQ(reply.statusText, kErrorNoResponse);
     EXPECT_EQ(reply.text, "");
-    EXPECT_EQ(reply.responseHeaders, "(untouched)");
+    EXPECT_TRUE(reply.responseHeaders == "(untouched)") << reply.responseHeaders.View().size() << " bytes";
   }
 }
 
-struct CutCase {
-  const char* stage;   // where the service cuts the connection (http_server.py's "reset")
+struct Outcome {
   std::string status;  // the status text the call ends with
   std::string text;    // the reply it gives: what came of the 20-byte body
 };
 
-// The connection reset (RST) or closed (FIN) at each stage of the answer. Before the header block
-// is whole, the call fails with 712; after it, the body is returned as far as it came, with the
-// status line.
+struct CutCase {
+  const char* stage;  // where the service cuts the connection (http_server.py's "reset")
+  const char* way;    // "rst": a reset; "fin": a plain close
+  Outcome outcome;
+  std::optional<Outcome> wine = std::nullopt;  // where Wine's WinHTTP ends otherwise
+};
+
+// The connection cut at each stage of the answer. Before the header block is whole, the call
+// fails with 712; after it, the body is returned as far as it came, with the status line.
 TEST(WebRequestLimits, AConnectionCutAtAnyStageEndsTheCall) {
+  const Outcome noResponse{kErrorNoResponse, ""};
+  // Wine's WinHTTP takes half a header block for the whole block (and then reports -1 bytes
+  // ready, which the routine reads as none).
+  const Outcome halfBlock{"200 OK", ""};
   const CutCase cases[] = {
-      {"before-status", kErrorNoResponse, ""},
-      {"in-status", kErrorNoResponse, ""},
-      {"in-headers", kErrorNoResponse, ""},
-      {"after-headers", "200 OK", ""},
-      {"in-body", "200 OK", "0123456789"},
-      {"in-chunk", "200 OK", "01234"},
-      {"between-chunks", "200 OK", "0123456789"},
+      {"before-status", "rst", noResponse},
+      {"before-status", "fin", noResponse},
+      {"in-status", "rst", noResponse},
+      {"in-status", "fin", noResponse},
+      {"in-headers", "rst", noResponse, halfBlock},
+      {"in-headers", "fin", noResponse, halfBlock},
+      {"after-headers", "rst", {"200 OK", ""}},
+      {"after-headers", "fin", {"200 OK", ""}},
+      {"in-body", "rst", {"200 OK", "0123456789"}},
+      {"in-body", "fin", {"200 OK", "0123456789"}},
+      {"in-chunk", "rst", {"200 OK", "01234"}},
+      {"in-chunk", "fin", {"200 OK", "01234"}},
+      // Wine waits for the next chunk's size line before it hands out a chunk; a reset then
+      // loses the chunk.
+      {"between-chunks", "rst", {"200 OK", "0123456789"}, Outcome{"200 OK", ""}},
+      {"between-chunks", "fin", {"200 OK", "0123456789"}},
   };
   for (const CutCase& c : cases) {
-    for (const char* way : {"rst", "fin"}) {
-      SCOPED_TRACE(std::string(c.stage) + " " + way);
-      const Reply reply = Call(HttpUrl(std::string("/cut-") + c.stage + "-" + way), Bare());
-      EXPECT_EQ(reply.statusText, Text(c.status));
-      EXPECT_EQ(reply.text, Text(c.text));
-    }
+    SCOPED_TRACE(std::string(c.stage) + " " + c.way);
+    const Reply reply = Call(HttpUrl(std::string("/cut-") + c.stage + "-" + c.way), Bare());
+    const Outcome& expected = kWineTransport && c.wine ? *c.wine : c.outcome;
+    EXPECT_EQ(reply.statusText, Text(expected.status));
+    EXPECT_EQ(reply.text, Text(expected.text));
   }
 }
 
