@@ -6,6 +6,7 @@
 // transports must put the same bytes on the wire.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "http/web_request.h"
 #include "tests/support/bytes.h"
 #include "tests/support/http_service.h"
+#include "tests/support/window_probe.h"
+#include "values/wide_text.h"
 
 namespace brisel {
 namespace {
@@ -355,6 +358,8 @@ TEST(WebRequestLimits, AnEndlessReplyFailsAtTheCap) {
   }
 }
 
+// Both builds hold it: the 32-bit one too, whose 2 GB of address space take the reply's
+// accumulator (which grows by doubling) and its text.
 TEST(WebRequestLimits, A256MegabyteReplyWithoutCapArrivesWhole) {
   constexpr int32_t kSize = 256 << 20;
   const Reply reply = Call(HttpUrl("/huge"), Bare());
@@ -367,6 +372,28 @@ TEST(WebRequestLimits, A256MegabyteReplyWithoutCapArrivesWhole) {
     EXPECT_EQ(bytes[static_cast<std::size_t>(at)], pattern[static_cast<std::size_t>(at) % pattern.size()]) << at;
   }
   EXPECT_EQ(reply.text.Length(), kSize);
+}
+
+// A reply that the 32-bit build cannot hold ends with the values' fatal error box (after about
+// 290 MB, when the accumulator asks for twice that), not with a crash. The 64-bit build would
+// hold 1.5 GB, up to the values' own limit of 2 GB, whose box values_test shows without moving
+// that much.
+TEST(WebRequestLimits, AReplyTooBigForThe32BitBuildEndsWithTheFatalErrorBox) {
+  if (sizeof(void*) > 4) GTEST_SKIP() << "a 64-bit build holds the reply";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testing::AnswerNextMessageBox([](const testing::BoxSeen& box) {
+          const std::u16string start = ToUtf16String("运行时出错!\n错误信息：分配 ");
+          const std::u16string end = ToUtf16String(" 字节内存失败!");
+          if (box.caption != ToUtf16String("错误") || !box.errorIcon || !box.text.starts_with(start) ||
+              !box.text.ends_with(end)) {
+            std::_Exit(3);
+          }
+        });
+        (void)Call(HttpUrl("/huge-1536mb"), Bare());
+      },
+      ::testing::ExitedWithCode(testing::FatalExitCode()), "");
 }
 
 // 100000 header lines "X-Line: n" (1.5 MB), and one header line "X-Fill: xxx..." of 1 MB.
