@@ -135,11 +135,11 @@ constexpr bool kWineTransport = false;
 
 // How a run that a row of a table of replies starts may end.
 enum Kind {
-  kFailedBox,       // "下载失败"
-  kMessageBox,      // the row's message
-  kOpens,           // the browser opens the row's address
-  kFailedOrMessage, // either of the first two, as the build's transport takes the reply
-  kOpensOrFailed,   // the address opens, or "下载失败"
+  kFailedBox,        // "下载失败"
+  kMessageBox,       // the row's message
+  kOpens,            // the browser opens the row's address
+  kFailedOrMessage,  // either of the first two, as the build's transport takes the reply
+  kOpensOrFailed,    // the address opens, or "下载失败"
 };
 
 struct Row {
@@ -225,7 +225,6 @@ class DownloadTest : public ::testing::Test {
     std::vector<std::string> expectedOpened;
     for (const Row& row : rows) {
       SCOPED_TRACE(row.what);
-
       if (row.table.empty()) {
         Service::Answer(row.reply);
       } else {
