@@ -313,8 +313,8 @@ def answer(conn, table, raw, head):
         reset(conn)
         return False
     if entry.get("drip"):
-        size, pause = entry["drip"]
-        for piece in resized(pieces, int(size)):
+        step, pause = entry["drip"]
+        for piece in resized(pieces, int(step)):
             conn.sendall(piece)
             time.sleep(float(pause))
     else:

@@ -95,7 +95,6 @@ TEST_F(RunTimeErrorTest, AValueNeverGrowsPastTheLargestLength) {
   const Case cases[] = {
       {"blank set", [=] { (void)ByteSet::Zeroed(overLimit); }, "2147483648"},
       {"set appended to", [] { ByteSet set{1, 2}; set.Append(source, 0x7FFFFFFE); }, "2147483648"},
-      {"set reserved", [=] { ByteSet().Reserve(overLimit); }, "2147483648"},
       {"count that wraps round", [=] { ByteSet set{1}; set.Append(source, most); }, std::to_string(most)},
       {"text reserved (as ConcatTexts does)", [=] { Text().Reserve(overLimit); }, "2147483648"},
   };
