@@ -17,6 +17,9 @@ namespace brisel {
 namespace {
 
 constexpr const char* kDownloadFailed = "下载失败";
+// The service answers with a small JSON document: a reply longer than this is not one, and an
+// endless one must not fill the memory; the request fails instead.
+constexpr int64_t kMaxReplyBytes = 16 * 1024 * 1024;
 
 // Characters that never stand in an address handed to the browser: controls, blanks and the
 // invisible formatting characters (the ones a JSON serialiser writes as \u escapes).
@@ -160,7 +163,8 @@ Text DownloadRun::Ask(const Text& link) const {
   const Text endpoint = ConcatTexts(ServiceBaseUrl(), "/downLoad");
   return WebRequest(endpoint, {.method = kMethodPost,
                                .bodyText = RequestBody(link),
-                               .extraHeaders = "Content-Type: application/json"});
+                               .extraHeaders = "Content-Type: application/json",
+                               .maxReplyBytes = kMaxReplyBytes});
 }
 
 DownloadOutcome DownloadRun::Read(const Text& reply) {

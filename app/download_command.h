@@ -30,7 +30,8 @@ class DownloadRun {
   // The request document: '{"url":"' + link + '"}', the link unchanged.
   [[nodiscard]] static Text RequestBody(const Text& link);
 
-  // Posts the link to the service; the reply as the request routine gives it (empty on failure).
+  // Posts the link to the service; the reply as the request routine gives it (empty on failure,
+  // and for a reply longer than the 16 MB that a reply of the service can need).
   [[nodiscard]] Text Ask(const Text& link) const;
 
   // Reads the reply: "下载失败" when it is not JSON, the JSON text of meta.message when

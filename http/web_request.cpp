@@ -11,6 +11,7 @@
 #include "platform/ownership.h"
 #include "platform/winhttp.h"
 #include "regex/regex_object.h"
+#include "values/allocation.h"
 #include "values/core_operations.h"
 #include "values/text_operations.h"
 #include "values/window_services.h"
@@ -24,6 +25,8 @@ namespace wh = platform;
 using UniqueInternet = platform::UniqueHandle<platform::WinHttpHandle, &platform::WinHttpCloseHandle>;
 
 constexpr int32_t kDefaultTimeoutMs = 30000;
+// The largest piece of the reply read at once.
+constexpr uint32_t kMaxReadBytes = 1u << 20;
 constexpr uint32_t kSecurityFlags =
     wh::kIgnoreUnknownCa | wh::kIgnoreCertWrongUsage | wh::kIgnoreCertCnInvalid | wh::kIgnoreCertDateInvalid;
 static_assert(kSecurityFlags == 0x3300);
@@ -193,21 +196,34 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
   }
   if (!wh::WinHttpReceiveResponse(handles.request.Get(), nullptr)) return failOrdinary(kErrorNoResponse);
 
-  // The reply, in the chunks the transport has ready. No window messages in here.
+  // The reply, in the chunks the transport has ready. No window messages in here. The read
+  // buffer takes its memory as the values do, so that running out of it is the fatal error box.
   ByteSet accumulator;
-  std::vector<uint8_t> chunk;
+  std::vector<uint8_t, ReportingAllocator<uint8_t>> chunk;
   for (;;) {
     uint32_t available = 0;
-    if (!wh::WinHttpQueryDataAvailable(handles.request.Get(), &available) || available < 1) break;
-    chunk.assign(available, 0);
+    if (!wh::WinHttpQueryDataAvailable(handles.request.Get(), &available)) break;
+    // The count is the system's 32-bit signed number: "fewer than 1 byte" takes in the -1 that
+    // Wine's WinHTTP reports after a connection reset inside the header block (reading it would
+    // crash inside Wine).
+    if (static_cast<int32_t>(available) < 1) break;
+    // Reading less than is ready is always allowed; the rest comes in the next round.
+    const uint32_t size = std::min(available, kMaxReadBytes);
+    chunk.assign(size, 0);
     uint32_t read = 0;
-    if (!wh::WinHttpReadData(handles.request.Get(), chunk.data(), available, &read)) {
+    if (!wh::WinHttpReadData(handles.request.Get(), chunk.data(), size, &read)) {
       statusText = kErrorRead;  // not an ending: what was read so far is used
       break;
     }
-    accumulator.Append(chunk.data(), std::min(read, available));
+    const uint32_t got = std::min(read, size);
+    if (got == 0) break;  // nothing read: the reply has ended, whatever was reported ready
+    if (options.maxReplyBytes > 0 && accumulator.Length() + int64_t{got} > options.maxReplyBytes) {
+      // Longer than the caller takes (an endless reply, say): nothing of it is kept.
+      return failOrdinary(kErrorRead);
+    }
+    accumulator.Append(chunk.data(), got);
   }
-  std::vector<uint8_t>().swap(chunk);
+  decltype(chunk)().swap(chunk);
 
   uint32_t headerBytes = 0;
   uint32_t index = 0;

@@ -20,7 +20,8 @@
 // Failures are values: a failed step stores its error text ("700 ..." to "713 ...", or the
 // certificate-flag text) in *statusText and the result is the empty Text; the HTTP status never
 // counts as a failure. A failed read of the body ("713 读取数据失败!") is not an ending: what was
-// read so far is returned, and *statusText then shows the status line.
+// read so far is returned, and *statusText then shows the status line. A body longer than
+// maxReplyBytes is an ending: 713, the empty Text, and no output but *statusText written.
 //
 // Window messages are dispatched (ProcessEvents) once per response header line, once in the
 // charset step and once before the handles are closed; never while the transport waits or reads.
@@ -91,6 +92,10 @@ struct WebRequestOptions {
   ByteSet bodyBytes{};
   // Rewrite request header names with capitalised words.
   bool normaliseNames = true;
+  // Largest reply body the call accepts; 0 (or less): no limit but the values' own (a ByteSet
+  // holds at most kMaxValueLength bytes; more ends the program with the fatal error box). A reply
+  // that grows past it is not read on: the call fails with "713 读取数据失败!".
+  int64_t maxReplyBytes = 0;
 };
 
 // Performs the request and returns the reply body as Text (byte for byte, or re-decoded when

@@ -8,6 +8,19 @@ namespace brisel {
 
 [[noreturn]] void ReportFailedAllocation(std::size_t byteCount);
 
+// The longest Text or ByteSet: their lengths are 32-bit signed numbers. Asking a value to hold
+// more is a failed memory request of that many bytes, reported as one, before anything is
+// allocated or copied (a length that wrapped round would be a wrong value, not an error).
+inline constexpr std::size_t kMaxValueLength = 0x7FFFFFFF;
+
+// Ends the program with the fatal error box unless a value may grow from `length` by `added`.
+inline void CheckValueGrowth(std::size_t length, std::size_t added) {
+  if (added > kMaxValueLength - length) {
+    ReportFailedAllocation(added > static_cast<std::size_t>(-1) - length ? static_cast<std::size_t>(-1)
+                                                                          : length + added);
+  }
+}
+
 template <class T>
 struct ReportingAllocator {
   using value_type = T;

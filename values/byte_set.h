@@ -20,7 +20,7 @@ class ByteSet {
   ByteSet() = default;
   ByteSet(const void* bytes, std::size_t count);
   ByteSet(std::initializer_list<uint8_t> bytes) : bytes_(bytes) {}
-  // A set of count zero bytes.
+  // A set of count zero bytes (at most kMaxValueLength).
   static ByteSet Zeroed(std::size_t count);
 
   [[nodiscard]] int32_t Length() const { return static_cast<int32_t>(bytes_.size()); }
@@ -32,8 +32,9 @@ class ByteSet {
     return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
   }
 
+  // Both end the program with the fatal error box when the set would grow past kMaxValueLength.
   void Append(const void* bytes, std::size_t count);
-  void Reserve(std::size_t n) { bytes_.reserve(n); }
+  void Reserve(std::size_t n);
 
   friend bool operator==(const ByteSet& a, const ByteSet& b) { return a.bytes_ == b.bytes_; }
 

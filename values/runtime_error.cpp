@@ -38,7 +38,7 @@ void ReportBadArrayIndex(int32_t index) {
 void ReportFailedAllocation(std::size_t byteCount) {
   // Formatted into a fixed buffer: the heap is what just failed.
   char message[64];
-  std::snprintf(message, sizeof message, "分配 %lld 字节内存失败!", static_cast<long long>(byteCount));
+  std::snprintf(message, sizeof message, "分配 %llu 字节内存失败!", static_cast<unsigned long long>(byteCount));
   RunTimeError(Text(message));
 }
 

@@ -5,17 +5,29 @@
 namespace brisel {
 
 Text::Text(const char* zeroTerminated) {
-  if (zeroTerminated != nullptr) bytes_.assign(zeroTerminated, std::strlen(zeroTerminated));
+  if (zeroTerminated == nullptr) return;
+  const std::size_t length = std::strlen(zeroTerminated);
+  CheckValueGrowth(0, length);
+  bytes_.assign(zeroTerminated, length);
 }
 
 Text::Text(std::string_view bytes) {
   const std::size_t zero = bytes.find('\0');
-  bytes_.assign(bytes.data(), zero == std::string_view::npos ? bytes.size() : zero);
+  const std::size_t length = zero == std::string_view::npos ? bytes.size() : zero;
+  CheckValueGrowth(0, length);
+  bytes_.assign(bytes.data(), length);
 }
 
 void Text::Append(std::string_view bytes) {
   const std::size_t zero = bytes.find('\0');
-  bytes_.append(bytes.data(), zero == std::string_view::npos ? bytes.size() : zero);
+  const std::size_t length = zero == std::string_view::npos ? bytes.size() : zero;
+  CheckValueGrowth(bytes_.size(), length);
+  bytes_.append(bytes.data(), length);
+}
+
+void Text::Reserve(std::size_t n) {
+  CheckValueGrowth(0, n);
+  bytes_.reserve(n);
 }
 
 }  // namespace brisel

@@ -33,8 +33,10 @@ class Text {
   [[nodiscard]] unsigned char Byte(int32_t i) const { return static_cast<unsigned char>(bytes_[i]); }
 
   // Builders for the library's own operations: appending bytes that may not contain a zero.
+  // Every way of making or growing a Text ends the program with the fatal error box when it
+  // would hold more than kMaxValueLength bytes.
   void Append(std::string_view bytes);
-  void Reserve(std::size_t n) { bytes_.reserve(n); }
+  void Reserve(std::size_t n);
 
   friend bool operator==(const Text& a, const Text& b) { return a.bytes_ == b.bytes_; }
 

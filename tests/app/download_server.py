@@ -14,8 +14,6 @@ The command finds the service through its environment:
         table.json   the table ({"/path": entry}), read again at every request; besides the
                      entries of http_server.py an entry may have
                          hold        true: the answer waits until the file "release" exists
-                         body_parts  [[text, count], ...]: the body is each text repeated
-                                     count times, in order (for very large replies)
         release      while it is missing, answers that hold wait
         closed       while it exists nothing listens on the port; "closed.done" says so
 (paths in Windows form "Z:\\..." with --windows-paths). The exit code is the command's.
@@ -55,8 +53,6 @@ class ScriptedTable(http_server.Table):
             deadline = time.time() + 120
             while not os.path.exists(release) and time.time() < deadline:
                 time.sleep(0.02)
-        if "body_parts" in entry:
-            entry["body"] = "".join(text * int(count) for text, count in entry.pop("body_parts"))
         return entry
 
 

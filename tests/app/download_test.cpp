@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -124,6 +125,32 @@ std::string Quoted(const std::u16string& text) {
   return out + "]";
 }
 
+// The Windows build is tested under Wine 8, whose WinHTTP differs from Windows' in a few places
+// that the rows below name; there the Linux stand-in does what Windows does.
+#ifdef _WIN32
+constexpr bool kWineTransport = true;
+#else
+constexpr bool kWineTransport = false;
+#endif
+
+// How a run that a row of a table of replies starts may end.
+enum Kind {
+  kFailedBox,        // "下载失败"
+  kMessageBox,       // the row's message
+  kOpens,            // the browser opens the row's address
+  kFailedOrMessage,  // either of the first two, as the build's transport takes the reply
+  kOpensOrFailed,    // the address opens, or "下载失败"
+};
+
+struct Row {
+  std::string what;
+  Reply reply;
+  Kind kind;
+  std::u16string message = u"";  // kMessageBox, kFailedOrMessage
+  std::string address = "";      // kOpens, kOpensOrFailed
+  std::string table = "";        // the whole table instead of one reply, when set
+};
+
 class DownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -189,6 +216,57 @@ class DownloadTest : public ::testing::Test {
     program_->AnswerMessageBox();
     EXPECT_TRUE(WaitUntil([&] { return DownloadEnabled(); })) << "按钮2 stays disabled after the box";
     return box;
+  }
+
+  // Runs the rows one after another in this program, each one download of a link: each must end
+  // as its kind says, with 按钮2 enabled again for the next; at the end nothing but the rows'
+  // addresses has been opened.
+  void RunRows(std::span<const Row> rows) {
+    std::vector<std::string> expectedOpened;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.what);
+      if (row.table.empty()) {
+        Service::Answer(row.reply);
+      } else {
+        Service::Table(row.table);
+      }
+      Download(u"https://wenku.baidu.com/view/abc.html");
+      if (row.kind == kOpens || row.kind == kOpensOrFailed) {
+        expectedOpened.push_back(row.address);
+        const std::vector<std::string> opened = testing::WaitForOpenedAddresses(expectedOpened.size());
+        if (opened.size() < expectedOpened.size()) {
+          const std::optional<BoxSeen> box = BoxAnswered();
+          if (row.kind == kOpensOrFailed && box && box->text == kFailed) {
+            expectedOpened.pop_back();
+            continue;
+          }
+          std::string lines;
+          for (const std::string& request : testing::ReceivedRequests()) lines += "\n  " + request.substr(0, request.find("\r\n\r\n"));
+          ADD_FAILURE() << "nothing opened; " << (box ? "a box shows " + Quoted(box->text) : "no box either")
+                        << "; the service received:" << lines.substr(lines.size() > 1500 ? lines.size() - 1500 : 0);
+          expectedOpened.pop_back();
+          continue;
+        }
+        EXPECT_EQ(opened.back(), row.address);
+        ASSERT_TRUE(WaitUntil([&] { return DownloadEnabled(); }, 120)) << "按钮2 stays disabled";
+        continue;
+      }
+      const std::optional<BoxSeen> box = BoxAnswered();
+      if (!box) {
+        ADD_FAILURE() << "no message box";
+        ASSERT_TRUE(WaitUntil([&] { return DownloadEnabled(); }, 120)) << "按钮2 stays disabled";
+        continue;
+      }
+      EXPECT_TRUE(box->caption == kCaption);
+      RecordProperty(row.what, Quoted(box->text));  // which way the rows that may go two ways went
+      switch (row.kind) {
+        case kFailedBox: EXPECT_TRUE(box->text == kFailed) << Quoted(box->text); break;
+        case kMessageBox: EXPECT_TRUE(box->text == row.message) << Quoted(box->text); break;
+        default: EXPECT_TRUE(box->text == kFailed || box->text == row.message) << Quoted(box->text); break;
+      }
+    }
+    // Nothing but the web addresses of the rows above was opened.
+    EXPECT_EQ(testing::WaitForOpenedAddresses(0), expectedOpened);
   }
 
   std::unique_ptr<ProgramProcess> program_;
@@ -357,15 +435,6 @@ TEST_F(DownloadTest, ClosingTheWindowWhileTheServiceHoldsItsReplyEndsTheProgramQ
 // "下载失败", the service's message, or the opening of a web address; nothing that the reply
 // holds runs, nothing but an http(s) address is opened, and the window stays usable throughout.
 TEST_F(DownloadTest, HostileRepliesEndInFailureTheMessageOrAWebAddress) {
-  enum Kind { kFailedBox, kMessageBox, kOpens, kFailedOrMessage, kOpensOrFailed };
-  struct Row {
-    const char* what;
-    Reply reply;
-    Kind kind;
-    std::u16string message = u"";  // kMessageBox, kFailedOrMessage
-    std::string address = "";      // kOpens
-    std::string table = "";        // the whole table instead of one reply, when set
-  };
   // A script that, if it ran, would yield a reply that opens .../ran.
   const std::string ran = R"({meta:{success:true},data:"http://127.0.0.1:9/ran"})";
   const std::string ok = "http://127.0.0.1:9/files/ok.pdf";
@@ -393,10 +462,6 @@ TEST_F(DownloadTest, HostileRepliesEndInFailureTheMessageOrAWebAddress) {
       {"an address that breaks out of quotes", {Success(R"("http://127.0.0.1:9/\" --new-window file:///etc")")}, kFailedBox},
       {"deep nesting", {R"({"meta":{"success":true,"message":"ok"},"data":)" + deep + "}"}, kFailedBox},
       {"deep nesting alone", {deep}, kFailedOrMessage, u""},
-      {"a 64 MB reply",
-       {"", "200 OK",
-        R"("body_parts": [["{\"meta\":{\"success\":false,\"message\":\"big\"},\"data\":null,\"pad\":\"", 1], ["0123456789abcdef", 4194304], ["\"}", 1]])"},
-       kFailedOrMessage, u"\"big\""},
       {"invalid UTF-8", {"{\"meta\":{\"success\":false,\"message\":\"a\xFF" "b\"},\"data\":null}"}, kMessageBox,
        u"\"a?b\""},
       {"a zero byte inside", {std::string(R"({"meta":{"success":false,"message":"before"}})") + '\0' + R"(,"data":")" + ok + "\"}"},
@@ -410,51 +475,50 @@ TEST_F(DownloadTest, HostileRepliesEndInFailureTheMessageOrAWebAddress) {
            "/reply": )" + Reply{Success("\"" + ok + "?redirected\"")}.Entry() + "}"},
       {"a plain success after all that", {Success("\"" + ok + "\"")}, kOpens, u"", ok},
   };
-  std::vector<std::string> expectedOpened;
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    if (row.table.empty()) {
-      Service::Answer(row.reply);
-    } else {
-      Service::Table(row.table);
-    }
-    Download(u"https://wenku.baidu.com/view/abc.html");
-    if (row.kind == kOpens || row.kind == kOpensOrFailed) {
-      expectedOpened.push_back(row.address);
-      const std::vector<std::string> opened = testing::WaitForOpenedAddresses(expectedOpened.size());
-      if (opened.size() < expectedOpened.size()) {
-        const std::optional<BoxSeen> box = BoxAnswered();
-        if (row.kind == kOpensOrFailed && box && box->text == kFailed) {
-          expectedOpened.pop_back();
-          continue;
-        }
-        std::string lines;
-        for (const std::string& request : testing::ReceivedRequests()) lines += "\n  " + request.substr(0, request.find("\r\n\r\n"));
-        ADD_FAILURE() << "nothing opened; " << (box ? "a box shows " + Quoted(box->text) : "no box either")
-                      << "; the service received:" << lines.substr(lines.size() > 1500 ? lines.size() - 1500 : 0);
-        expectedOpened.pop_back();
-        continue;
-      }
-      EXPECT_EQ(opened.back(), row.address);
-      ASSERT_TRUE(WaitUntil([&] { return DownloadEnabled(); }, 120)) << "按钮2 stays disabled";
-      continue;
-    }
-    const std::optional<BoxSeen> box = BoxAnswered();
-    if (!box) {
-      ADD_FAILURE() << "no message box";
-      ASSERT_TRUE(WaitUntil([&] { return DownloadEnabled(); }, 120)) << "按钮2 stays disabled";
-      continue;
-    }
-    EXPECT_TRUE(box->caption == kCaption);
-    RecordProperty(row.what, Quoted(box->text));  // which way the rows that may go two ways went
-    switch (row.kind) {
-      case kFailedBox: EXPECT_TRUE(box->text == kFailed) << Quoted(box->text); break;
-      case kMessageBox: EXPECT_TRUE(box->text == row.message) << Quoted(box->text); break;
-      default: EXPECT_TRUE(box->text == kFailed || box->text == row.message) << Quoted(box->text); break;
+  RunRows(rows);
+}
+
+// What a server can push past the size of a reply, run through one program one after another:
+// each ends in "下载失败" (or, where the transport takes what it is sent, in the reply's own
+// message), and the window stays usable for the next row; the last row's plain success shows it.
+TEST_F(DownloadTest, LimitsAServerCanPushEndCleanly) {
+  const std::string ok = "http://127.0.0.1:9/files/ok.pdf";
+  // A refusal that each row sends, or starts to send: whole, it shows "whole" in its quotes.
+  const std::string whole = Refusal(R"("whole")");
+  std::vector<Row> rows = {
+      // A good refusal padded to 256 MB: far past the 16 MB the command reads.
+      {"a 256 MB reply",
+       {"", "200 OK",
+        R"("body_parts": [["{\"meta\":{\"success\":false,\"message\":\"big\"},\"data\":null,\"pad\":\"", 1], ["0123456789abcdef", 16777216], ["\"}", 1]])"},
+       kFailedBox},
+      {"an endless close-delimited reply", {whole, "200 OK", R"("endless": true, "length": "none")"}, kFailedBox},
+      {"an endless chunked reply", {whole, "200 OK", R"("endless": true, "length": "chunked")"}, kFailedBox},
+      {"an endless reply under a Content-Length of 2**40", {whole, "200 OK", R"("endless": true)"}, kFailedBox},
+      // Header blocks over 64 KB: refused by Windows by default and by the stand-in; Wine's WinHTTP
+      // takes them, and then the reply is whole.
+      {"100000 header lines", {whole, "200 OK", R"("header_lines": 100000)"}, kWineTransport ? kMessageBox : kFailedBox,
+       u"\"whole\""},
+      {"a header line of 1 MB", {whole, "200 OK", R"("header_fill": 1048576)"},
+       kWineTransport ? kMessageBox : kFailedBox, u"\"whole\""},
+      {"a redirect loop", {}, kFailedBox, u"", "",
+       R"({"/downLoad": {"status": "302 Found", "headers": [["Location", "/downLoad"]], "body": ""}})"},
+  };
+  // The connection reset or closed at each stage of the answer: what came is never a whole reply.
+  for (const char* stage :
+       {"before-status", "in-status", "in-headers", "after-headers", "in-body", "in-chunk", "between-chunks"}) {
+    for (const char* way : {"rst", "fin"}) {
+      rows.push_back({std::string("the connection cut ") + stage + " (" + way + ")",
+                      {whole, "200 OK", std::string(R"("reset": ")") + stage + R"(", "reset_with": ")" + way + "\""},
+                      kFailedBox});
     }
   }
-  // Nothing but the web addresses of the rows above was opened.
-  EXPECT_EQ(testing::WaitForOpenedAddresses(0), expectedOpened);
+  // 60 bytes, one a second: each wait is far below the 30-second time-out, so the reply comes
+  // whole after a minute.
+  const std::string slow = Refusal(R"("slow drip")");
+  rows.push_back({"a reply that drips for a minute", {slow, "200 OK", R"("drip": [1, 1])"}, kMessageBox,
+                  u"\"slow drip\""});
+  rows.push_back({"a plain success after all that", {Success("\"" + ok + "\"")}, kOpens, u"", ok});
+  RunRows(rows);
 }
 
 // The time-out of the request (30 seconds for each wait) ends a reply that stops coming: what

@@ -6,12 +6,16 @@
 // transports must put the same bytes on the wire.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "http/web_request.h"
 #include "tests/support/bytes.h"
 #include "tests/support/http_service.h"
+#include "tests/support/window_probe.h"
+#include "values/wide_text.h"
 
 namespace brisel {
 namespace {
@@ -318,6 +322,158 @@ TEST(WebRequestReply, AnOversizedHeaderBlockIsRefused) {
     return;
   }
   EXPECT_EQ(reply.statusText, kErrorNoResponse);
+}
+
+// ---- limits a server can push -------------------------------------------------------------
+
+// A reply of 100000 bytes with a Set-Cookie and a Location line, whatever its length kind: a cap
+// of its length takes it whole, one byte less refuses it without writing any output but the status.
+TEST(WebRequestLimits, AReplyUpToTheCapIsReadAndOneByteMoreFailsWritingNothing) {
+  for (const char* path : {"/capped", "/capped-chunked", "/capped-close-delimited"}) {
+    SCOPED_TRACE(path);
+    const Reply whole = Call(HttpUrl(path), Bare({.maxReplyBytes = 100000}));
+    EXPECT_EQ(whole.statusText, "200 OK");
+    EXPECT_EQ(whole.responseBytes.Length(), 100000);
+    EXPECT_EQ(whole.newCookies, "capped=1");
+    EXPECT_EQ(whole.location, "/plain?from=capped");
+    const Reply over = Call(HttpUrl(path), Bare({.maxReplyBytes = 99999}));
+    EXPECT_EQ(over.statusText, kErrorRead);
+    EXPECT_EQ(over.text, "");
+    EXPECT_EQ(over.responseBytes, ByteSet({1, 2, 3}));
+    EXPECT_EQ(over.responseHeaders, "(untouched)");
+    EXPECT_EQ(over.location, "(untouched)");
+    EXPECT_EQ(over.newCookies, "");
+  }
+}
+
+TEST(WebRequestLimits, AnEndlessReplyFailsAtTheCap) {
+  // Streamed until the client goes: close-delimited, in chunks, and under a Content-Length of
+  // 2**40 bytes.
+  for (const char* path : {"/endless-close-delimited", "/endless-chunked", "/endless-length"}) {
+    SCOPED_TRACE(path);
+    const Reply reply = Call(HttpUrl(path), Bare({.maxReplyBytes = 4 << 20}));
+    EXPECT_EQ(reply.statusText, kErrorRead);
+    EXPECT_EQ(reply.text, "");
+    EXPECT_EQ(reply.responseBytes, ByteSet({1, 2, 3}));
+    EXPECT_EQ(reply.responseHeaders, "(untouched)");
+  }
+}
+
+// Both builds hold it: the 32-bit one too, whose 2 GB of address space take the reply's
+// accumulator (which grows by doubling) and its text.
+TEST(WebRequestLimits, A256MegabyteReplyWithoutCapArrivesWhole) {
+  constexpr int32_t kSize = 256 << 20;
+  const Reply reply = Call(HttpUrl("/huge"), Bare());
+  EXPECT_EQ(reply.statusText, "200 OK");
+  ASSERT_EQ(reply.responseBytes.Length(), kSize);
+  // The service's pattern: 62 letters and digits, over and over.
+  const std::string_view pattern = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const std::string_view bytes = reply.responseBytes.View();
+  for (const int32_t at : {0, 61, 62, 1 << 20, kSize / 2 + 7, kSize - 1}) {
+    EXPECT_EQ(bytes[static_cast<std::size_t>(at)], pattern[static_cast<std::size_t>(at) % pattern.size()]) << at;
+  }
+  EXPECT_EQ(reply.text.Length(), kSize);
+}
+
+// A reply that the 32-bit build cannot hold ends with the values' fatal error box (after about
+// 290 MB, when the accumulator asks for twice that), not with a crash. The 64-bit build would
+// hold 1.5 GB, up to the values' own limit of 2 GB, whose box values_test shows without moving
+// that much.
+TEST(WebRequestLimits, AReplyTooBigForThe32BitBuildEndsWithTheFatalErrorBox) {
+  if (sizeof(void*) > 4) GTEST_SKIP() << "a 64-bit build holds the reply";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testing::AnswerNextMessageBox([](const testing::BoxSeen& box) {
+          const std::u16string start = ToUtf16String("运行时出错!\n错误信息：分配 ");
+          const std::u16string end = ToUtf16String(" 字节内存失败!");
+          if (box.caption != ToUtf16String("错误") || !box.errorIcon || !box.text.starts_with(start) ||
+              !box.text.ends_with(end)) {
+            std::_Exit(3);
+          }
+        });
+        (void)Call(HttpUrl("/huge-1536mb"), Bare());
+      },
+      ::testing::ExitedWithCode(testing::FatalExitCode()), "");
+}
+
+// 100000 header lines "X-Line: n" (1.5 MB), and one header line "X-Fill: xxx..." of 1 MB.
+TEST(WebRequestLimits, HugeHeaderBlocksAreRefusedWhereWindowsRefusesThem) {
+  std::string lines = "HTTP/1.1 200 OK\r\n";
+  for (int n = 0; n < 100000; ++n) lines += "X-Line: " + std::to_string(n) + "\r\n";
+  const std::string close = "Connection: keep-alive\r\n\r\n";
+  const struct {
+    const char* path;
+    const char* body;
+    std::string wineBlock;  // the block that Wine's WinHTTP gives
+  } cases[] = {
+      {"/header-lines", "lines", lines + "Content-Length: 5\r\n" + close},
+      // Wine keeps the first 1459 bytes of a longer line and drops the rest.
+      {"/header-line-1mb", "long",
+       "HTTP/1.1 200 OK\r\nX-Fill: " + std::string(1459 - 8, 'x') + "\r\nContent-Length: 4\r\n" + close},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Reply reply = Call(HttpUrl(c.path), Bare());
+    // The blocks are compared, not printed: they run to megabytes.
+    if (kWineTransport) {
+      // Wine's WinHTTP takes header blocks of any size; Windows refuses those over 64 KB by
+      // default, and so does the stand-in.
+      EXPECT_EQ(reply.statusText, "200 OK");
+      EXPECT_EQ(reply.text, c.body);
+      EXPECT_TRUE(Str(reply.responseHeaders) == c.wineBlock) << reply.responseHeaders.View().size() << " bytes";
+      continue;
+    }
+    EXPECT_EQ(reply.statusText, kErrorNoResponse);
+    EXPECT_EQ(reply.text, "");
+    EXPECT_TRUE(reply.responseHeaders == "(untouched)") << reply.responseHeaders.View().size() << " bytes";
+  }
+}
+
+struct Outcome {
+  std::string status;  // the status text the call ends with
+  std::string text;    // the reply it gives: what came of the 20-byte body
+};
+
+struct CutCase {
+  const char* stage;  // where the service cuts the connection (http_server.py's "reset")
+  const char* way;    // "rst": a reset; "fin": a plain close
+  Outcome outcome;
+  std::optional<Outcome> wine = std::nullopt;  // where Wine's WinHTTP ends otherwise
+};
+
+// The connection cut at each stage of the answer. Before the header block is whole, the call
+// fails with 712; after it, the body is returned as far as it came, with the status line.
+TEST(WebRequestLimits, AConnectionCutAtAnyStageEndsTheCall) {
+  const Outcome noResponse{kErrorNoResponse, ""};
+  // Wine's WinHTTP takes half a header block for the whole block (and then reports -1 bytes
+  // ready, which the routine reads as none).
+  const Outcome halfBlock{"200 OK", ""};
+  const CutCase cases[] = {
+      {"before-status", "rst", noResponse},
+      {"before-status", "fin", noResponse},
+      {"in-status", "rst", noResponse},
+      {"in-status", "fin", noResponse},
+      {"in-headers", "rst", noResponse, halfBlock},
+      {"in-headers", "fin", noResponse, halfBlock},
+      {"after-headers", "rst", {"200 OK", ""}},
+      {"after-headers", "fin", {"200 OK", ""}},
+      {"in-body", "rst", {"200 OK", "0123456789"}},
+      {"in-body", "fin", {"200 OK", "0123456789"}},
+      {"in-chunk", "rst", {"200 OK", "01234"}},
+      {"in-chunk", "fin", {"200 OK", "01234"}},
+      // Wine waits for the next chunk's size line before it hands out a chunk; a reset then
+      // loses the chunk.
+      {"between-chunks", "rst", {"200 OK", "0123456789"}, Outcome{"200 OK", ""}},
+      {"between-chunks", "fin", {"200 OK", "0123456789"}},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(std::string(c.stage) + " " + c.way);
+    const Reply reply = Call(HttpUrl(std::string("/cut-") + c.stage + "-" + c.way), Bare());
+    const Outcome& expected = kWineTransport && c.wine ? *c.wine : c.outcome;
+    EXPECT_EQ(reply.statusText, Text(expected.status));
+    EXPECT_EQ(reply.text, Text(expected.text));
+  }
 }
 
 // ---- redirects ------------------------------------------------------------------------------

@@ -32,20 +32,33 @@ entry is an object with any of:
                  HTTPS_ORIGIN in a value stand for the listeners' "127.0.0.1:PORT"
     body         text of the body, in UTF-8 or in the codec that "encoding" names ("gbk");
                  body_hex: the body as hex digits;
-                 body_size: n bytes of a repeating pattern "0123456789abcdef..."
+                 body_size: n bytes of a repeating pattern "0123456789abcdef...";
+                 body_parts: [[text, count], ...]: each text repeated count times, in order
+                 (body_size and body_parts are made and sent piece by piece, however large)
+    endless      true: after the body, the pattern without end, until the client goes (with
+                 length "auto" the Content-Length line announces 2**40 bytes)
     length       "auto" (default: a Content-Length line), "none" (no length: the connection
                  closes after the body), "chunked" (chunked transfer coding)
     delay        seconds to wait before answering at all
-    drip         [bytes, seconds]: send the body in pieces of that size with that pause between
+    drip         [bytes, seconds]: send the body (as framed) in pieces of that size with that
+                 pause between
     reset_after  send that many body bytes, then reset the connection
+    reset        cut the connection at a stage of the answer: "before-status" (nothing sent),
+                 "in-status" (half the status line), "in-headers" (half the header block),
+                 "after-headers" (the whole block, no body byte), "in-body" (half the body),
+                 "in-chunk" (in the middle of the first of two chunks), "between-chunks" (after
+                 the first of two chunks); the last two send the body chunked whatever "length" says
+    reset_with   how "reset" cuts: "rst" (default: a reset, SO_LINGER 0) or "fin" (a plain close)
     basic        "user:password": answer 401 with a Basic challenge unless the request carries
                  those credentials
     echo         true: the body is the request exactly as received
     header_fill  n: one more header line "X-Fill: " with n bytes of "x"
+    header_lines n: n more header lines "X-Line: <number>"
     close        true: "Connection: close" and close after answering
 Paths not in the table get "404 Not Found".
 """
 import argparse
+import itertools
 import json
 import os
 import shutil
@@ -102,9 +115,74 @@ class Table:
         return entry
 
 
-def pattern_bytes(size):
-    whole, rest = divmod(size, len(PATTERN))
-    return PATTERN * whole + PATTERN[:rest]
+PIECE = 1 << 20  # bytes handed to the socket at a time
+ENDLESS_LENGTH = 1 << 40  # what an endless body with a Content-Length announces
+
+
+def repeated(text, count):
+    """text * count, made in pieces of about PIECE bytes."""
+    if not text or count <= 0:
+        return
+    per_piece = max(1, PIECE // len(text))
+    block = text * per_piece
+    whole, rest = divmod(count, per_piece)
+    for _ in range(whole):
+        yield block
+    if rest:
+        yield text * rest
+
+
+def pattern_pieces(size):
+    """size bytes of PATTERN in pieces; endless when size is None."""
+    block = PATTERN * (PIECE // len(PATTERN))
+    while size is None or size > 0:
+        piece = block if size is None or size >= len(block) else block[:size]
+        if size is not None:
+            size -= len(piece)
+        yield piece
+
+
+def body_of(entry, raw):
+    """The entry's body: (pieces, length), pieces an iterator of byte strings, length None when
+    the body never ends."""
+    if entry.get("echo"):
+        parts, length = [raw], len(raw)
+    elif "body_hex" in entry:
+        data = bytes.fromhex(entry["body_hex"])
+        parts, length = [data], len(data)
+    elif "body_size" in entry:
+        length = int(entry["body_size"])
+        parts = pattern_pieces(length)
+    elif "body_parts" in entry:
+        encoded = [(text.encode(entry.get("encoding", "utf-8")), int(count)) for text, count in entry["body_parts"]]
+        length = sum(len(text) * count for text, count in encoded)
+        parts = (piece for text, count in encoded for piece in repeated(text, count))
+    else:
+        data = entry.get("body", "").encode(entry.get("encoding", "utf-8"))
+        parts, length = [data], len(data)
+    if entry.get("endless"):
+        return itertools.chain(parts, pattern_pieces(None)), None
+    return iter(parts), length
+
+
+def chunked(pieces, endless):
+    for piece in pieces:
+        if piece:
+            yield b"%x\r\n" % len(piece) + piece + b"\r\n"
+    if not endless:
+        yield b"0\r\n\r\n"
+
+
+def resized(pieces, size):
+    """The same bytes in pieces of `size` (the last one shorter)."""
+    pending = b""
+    for piece in pieces:
+        pending += piece
+        while len(pending) >= size:
+            yield pending[:size]
+            pending = pending[size:]
+    if pending:
+        yield pending
 
 
 def read_request(conn, pending):
@@ -160,6 +238,19 @@ def reset(conn):
     conn.close()
 
 
+def cut(conn, entry, sent):
+    """Ends the answer at its "reset" stage, after `sent` (which the client gets to read first)."""
+    conn.sendall(sent)
+    if sent:
+        time.sleep(0.2)
+    if entry.get("reset_with", "rst") == "fin":
+        conn.shutdown(socket.SHUT_RDWR)
+        conn.close()
+    else:
+        reset(conn)
+    return False
+
+
 def answer(conn, table, raw, head):
     target = head.split(" ", 2)[1] if head.count(" ") >= 2 else "/"
     if target.startswith("http://") or target.startswith("https://"):
@@ -168,53 +259,67 @@ def answer(conn, table, raw, head):
     entry = table.answer_for(path)
     if entry.get("delay"):
         time.sleep(float(entry["delay"]))
+    stage = entry.get("reset")
+    if stage == "before-status":
+        return cut(conn, entry, b"")
     status = entry.get("status", "200 OK")
     headers = [(name, table.expand(value)) for name, value in entry.get("headers", [])]
-    if entry.get("echo"):
-        body = raw
-    elif "body_hex" in entry:
-        body = bytes.fromhex(entry["body_hex"])
-    elif "body_size" in entry:
-        body = pattern_bytes(int(entry["body_size"]))
-    else:
-        body = entry.get("body", "").encode(entry.get("encoding", "utf-8"))
+    pieces, size = body_of(entry, raw)
     if entry.get("basic"):
         import base64
         expected = "Basic " + base64.b64encode(entry["basic"].encode("latin-1")).decode("ascii")
         if header_value(head, "authorization") != expected:
             status = "401 Unauthorized"
             headers = [("WWW-Authenticate", 'Basic realm="brisel"')]
-            body = b"who are you"
+            pieces, size = iter([b"who are you"]), 11
     if entry.get("header_fill"):
         headers.append(("X-Fill", "x" * int(entry["header_fill"])))
+    headers.extend(("X-Line", str(n)) for n in range(int(entry.get("header_lines", 0))))
     length = entry.get("length", "auto")
+    if stage in ("in-chunk", "between-chunks"):
+        length = "chunked"
     close = bool(entry.get("close")) or length == "none"
     if length == "auto":
-        headers.append(("Content-Length", str(len(body))))
+        headers.append(("Content-Length", str(size if size is not None else ENDLESS_LENGTH)))
     elif length == "chunked":
         headers.append(("Transfer-Encoding", "chunked"))
     headers.append(("Connection", "close" if close else "keep-alive"))
-    block = (entry.get("status_line", "HTTP/1.1 " + status) + "\r\n" + entry.get("raw_headers", "") +
-             "".join(n + ": " + v + "\r\n" for n, v in headers) + "\r\n")
-    conn.sendall(block.encode("latin-1"))
+    status_line = entry.get("status_line", "HTTP/1.1 " + status) + "\r\n"
+    block = (status_line + entry.get("raw_headers", "") + "".join(n + ": " + v + "\r\n" for n, v in headers) +
+             "\r\n").encode("latin-1")
+    if stage == "in-status":
+        return cut(conn, entry, block[:len(status_line) // 2])
+    if stage == "in-headers":
+        return cut(conn, entry, block[:(len(status_line) + len(block)) // 2])
+    if stage == "after-headers":
+        return cut(conn, entry, block)
+    if stage in ("in-body", "in-chunk", "between-chunks"):
+        body = b"".join(pieces)
+        half = body[:len(body) // 2]
+        if stage == "in-body":
+            return cut(conn, entry, block + half)
+        first = b"%x\r\n" % len(half) + half
+        if stage == "in-chunk":
+            return cut(conn, entry, block + first[:len(first) - len(half) // 2])
+        return cut(conn, entry, block + first + b"\r\n")
+    conn.sendall(block)
     if head.startswith("HEAD "):
         return not close
     if length == "chunked":
-        body = (b"%x\r\n" % len(body) + body + b"\r\n" if body else b"") + b"0\r\n\r\n"
+        pieces = chunked(pieces, size is None)
     if "reset_after" in entry:
-        conn.sendall(body[: int(entry["reset_after"])])
+        conn.sendall(b"".join(pieces)[: int(entry["reset_after"])])
         time.sleep(0.2)
         reset(conn)
         return False
     if entry.get("drip"):
-        size, pause = entry["drip"]
-        for start in range(0, len(body), int(size)):
-            conn.sendall(body[start:start + int(size)])
+        step, pause = entry["drip"]
+        for piece in resized(pieces, int(step)):
+            conn.sendall(piece)
             time.sleep(float(pause))
     else:
-        view = memoryview(body)
-        for start in range(0, len(body), 1 << 20):
-            conn.sendall(view[start:start + (1 << 20)])
+        for piece in pieces:
+            conn.sendall(piece)
     return not close
 
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <string>
 
 #include "values/wide_text.h"
 #include "tests/support/window_probe.h"
+#include "values/byte_set.h"
 #include "values/runtime_error.h"
 #include "values/value_array.h"
 
@@ -76,6 +78,36 @@ TEST_F(RunTimeErrorTest, FailedMemoryRequestNamesTheByteCount) {
         (void)ReportingAllocator<char>().allocate(huge);
       },
       ::testing::ExitedWithCode(testing::FatalExitCode()), "");
+}
+
+// Lengths are 32-bit: a value asked to hold more than 2147483647 bytes ends like a failed memory
+// request of the length asked for, before anything is allocated or copied (so no case here needs
+// that much memory, and the bytes "appended" are never read).
+TEST_F(RunTimeErrorTest, AValueNeverGrowsPastTheLargestLength) {
+  struct Case {
+    const char* what;
+    std::function<void()> grow;
+    std::string bytes;  // as the box names them
+  };
+  static const char source[1] = {'x'};
+  const std::size_t overLimit = std::size_t{0x7FFFFFFF} + 1;
+  const std::size_t most = std::numeric_limits<std::size_t>::max();
+  const Case cases[] = {
+      {"blank set", [=] { (void)ByteSet::Zeroed(overLimit); }, "2147483648"},
+      {"set appended to", [] { ByteSet set{1, 2}; set.Append(source, 0x7FFFFFFE); }, "2147483648"},
+      {"count that wraps round", [=] { ByteSet set{1}; set.Append(source, most); }, std::to_string(most)},
+      {"text reserved (as ConcatTexts does)", [=] { Text().Reserve(overLimit); }, "2147483648"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string expected = "运行时出错!\n错误信息：分配 " + c.bytes + " 字节内存失败!";
+    EXPECT_EXIT(
+        {
+          ExpectFatalBox(expected.c_str());
+          c.grow();
+        },
+        ::testing::ExitedWithCode(testing::FatalExitCode()), "");
+  }
 }
 
 }  // namespace
