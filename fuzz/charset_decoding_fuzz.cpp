@@ -24,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool searched = FindDeclaredCharset(reply, detector, name);
   FUZZ_CHECK(searched, detail);
   if (!name.IsEmpty()) {
-    FUZZ_CHECK(TextContains(TextLeft(reply, kCharsetSearchWindow), name), detail + " named " + Shown(name.View()));
+    // Byte for byte: the component reads 0x80 as a character of its own, the text library's
+    // walk as the lead byte of the byte after it.
+    FUZZ_CHECK(TextLeft(reply, kCharsetSearchWindow).View().find(name.View()) != std::string_view::npos,
+               detail + " named " + Shown(name.View()));
   }
   Text decoded = reply;
   RegexObject decodingDetector;

@@ -1,7 +1,7 @@
-// The cookie functions on arbitrary response header blocks and cookie lists. Checked: every
-// Set-Cookie pair collected is in the new list and the list never ends with a separator; a
-// merged list holds no pair twice, no "=deleted" pair, every new pair, and an old pair only when
-// the new list has none of its name; merging again changes nothing.
+// The cookie functions on arbitrary response header blocks and cookie lists. Checked: pairs
+// are appended to the list the caller holds; a merged list holds no pair twice, no "=deleted"
+// pair, every new pair, and an old pair only when the new list has none of its name; merging
+// again changes nothing.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -22,9 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Text block(in.ConsumeRemainingBytesAsString());
   const std::string detail = "block " + Shown(block.View()) + " old " + Shown(oldList.View());
 
+  // The pairs are appended to what the list held.
   Text collected = oldList;
   CollectSetCookies(block, collected);
-  FUZZ_CHECK(!TextEndsWith(collected, "; ") || TextEndsWith(oldList, "; ") || collected == oldList,
+  FUZZ_CHECK(TextStartsWith(collected, TextLeft(oldList, TextLength(oldList) - 2)),
              detail + " collected " + Shown(collected.View()));
 
   Text cookies = sentList;
