@@ -2,16 +2,19 @@
 // units and as UTF-8. The round trips that must hold:
 // - GBK text made only of characters of the code page comes back byte for byte through UTF-16;
 // - whatever a conversion to GBK gives is such a text, so it comes back through UTF-16 too;
-// - UTF-8 converts to the same GBK text as the same characters given as UTF-16.
+// - UTF-8 converts to the same GBK text as the same characters given as UTF-16 (converted, as
+//   UTF-8 is, without the composite check).
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "encoding/code_page_conversions.h"
+#include "platform/code_page.h"
 #include "fuzz/fuzz_check.h"
 #include "values/byte_set.h"
 #include "values/text.h"
+#include "values/wide_text.h"
 
 namespace brisel::fuzz {
 namespace {
@@ -21,8 +24,6 @@ std::u16string Units(const ByteSet& utf16) {
   if (!units.empty()) std::memcpy(units.data(), utf16.Data(), units.size() * 2);
   return units;
 }
-
-ByteSet Utf16Bytes(std::u16string_view units) { return ByteSet(units.data(), units.size() * 2); }
 
 // Well-formed UTF-8 decoded to UTF-16; false for anything else (overlong forms, surrogates,
 // code points above U+10FFFF, cut sequences).
@@ -96,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (PlainUtf8ToUtf16(bytes, plain)) {
     const std::size_t zero = plain.find(u'\0');
     if (zero != std::u16string::npos) plain.resize(zero);
-    const Text viaUtf16 = Utf16ToAnsi(Utf16Bytes(plain));
+    // Without the composite check that Utf16ToAnsi asks for: UTF-8 is converted without it.
+    const Text viaUtf16(std::string_view(Utf16ToMultiByte(platform::kCodePage936, 0, plain)));
     FUZZ_CHECK(fromUtf8 == viaUtf16, "UTF-8 " + Shown(bytes) + " gave " + Shown(fromUtf8.View()) + ", through UTF-16 " +
                                          Shown(viaUtf16.View()));
   }

@@ -1,6 +1,7 @@
 // The download command's reading of the service's reply, on arbitrary replies. Whatever the
 // reply holds, the command either shows a message or hands the browser an absolute http or
 // https address with a host and without a character that could break out of it.
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,14 +15,11 @@ namespace {
 // An address fit for the browser, by its bytes: the scheme, a host, and no control character,
 // blank, quote or other character that may not stand unescaped in an address.
 bool FitForBrowser(std::string_view address) {
-  std::string_view rest;
-  if (address.substr(0, 7) == "http://") {
-    rest = address.substr(7);
-  } else if (address.substr(0, 8) == "https://") {
-    rest = address.substr(8);
-  } else {
-    return false;
-  }
+  // The scheme's letter case does not count.
+  std::string scheme(address.substr(0, address.find("://")));
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (scheme != "http" && scheme != "https") return false;
+  const std::string_view rest = address.substr(scheme.size() + 3);
   if (rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#') return false;
   for (const char c : address) {
     const auto b = static_cast<unsigned char>(c);
