@@ -12,8 +12,8 @@
 
 namespace {
 
-// An address fit for the browser, by its bytes: the scheme, a host, and no control character,
-// blank, quote or other character that may not stand unescaped in an address.
+// An address fit for the browser: the scheme, a host, and no control character, blank, quote
+// or other character that may not stand unescaped in an address.
 bool FitForBrowser(std::string_view address) {
   // The scheme's letter case does not count.
   std::string scheme(address.substr(0, address.find("://")));
@@ -21,9 +21,14 @@ bool FitForBrowser(std::string_view address) {
   if (scheme != "http" && scheme != "https") return false;
   const std::string_view rest = address.substr(scheme.size() + 3);
   if (rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#') return false;
-  for (const char c : address) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b <= 0x20 || b == 0x7F || std::string_view("\"<>\\^`{|}").find(c) != std::string_view::npos) return false;
+  // By GBK character: the second byte of a double-byte character ("\xF8{") is no ASCII character.
+  for (std::size_t i = 0; i < address.size(); ++i) {
+    const auto b = static_cast<unsigned char>(address[i]);
+    if (b >= 0x81 && b <= 0xFE && i + 1 < address.size()) {
+      ++i;
+      continue;
+    }
+    if (b <= 0x20 || b == 0x7F || std::string_view("\"<>\\^`{|}").find(address[i]) != std::string_view::npos) return false;
   }
   return true;
 }
