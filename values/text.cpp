@@ -11,16 +11,24 @@ Text::Text(const char* zeroTerminated) {
   bytes_.assign(zeroTerminated, length);
 }
 
-Text::Text(std::string_view bytes) {
+namespace {
+
+// A Text keeps the bytes before the first zero.
+std::size_t LengthBeforeZero(std::string_view bytes) {
   const std::size_t zero = bytes.find('\0');
-  const std::size_t length = zero == std::string_view::npos ? bytes.size() : zero;
+  return zero == std::string_view::npos ? bytes.size() : zero;
+}
+
+}  // namespace
+
+Text::Text(std::string_view bytes) {
+  const std::size_t length = LengthBeforeZero(bytes);
   CheckValueGrowth(0, length);
   bytes_.assign(bytes.data(), length);
 }
 
 void Text::Append(std::string_view bytes) {
-  const std::size_t zero = bytes.find('\0');
-  const std::size_t length = zero == std::string_view::npos ? bytes.size() : zero;
+  const std::size_t length = LengthBeforeZero(bytes);
   CheckValueGrowth(bytes_.size(), length);
   bytes_.append(bytes.data(), length);
 }

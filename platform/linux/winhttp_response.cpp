@@ -1,16 +1,11 @@
 #include "platform/linux/winhttp_response.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
-namespace brisel::platform::winhttp {
+#include "platform/linux/winhttp_url.h"
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
+namespace brisel::platform::winhttp {
 
 ResponseHead::Progress ResponseHead::AddLine(std::string_view line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);

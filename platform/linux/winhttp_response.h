@@ -13,9 +13,6 @@ namespace brisel::platform::winhttp {
 // The largest response header block WinHTTP takes by default (64 KB).
 inline constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
 
-// ASCII letter case ignored.
-[[nodiscard]] bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-
 // One response head, read line by line as the transport hands the lines over.
 class ResponseHead {
  public:

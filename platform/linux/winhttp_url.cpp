@@ -6,9 +6,13 @@ namespace brisel::platform::winhttp {
 
 namespace {
 
-char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+template <class Char>
+Char Lower(Char c) {
+  return (c >= Char('A') && c <= Char('Z')) ? static_cast<Char>(c + 32) : c;
+}
 
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
+template <class Char>
+bool SameIgnoringCase(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (Lower(a[i]) != Lower(b[i])) return false;
@@ -209,14 +213,13 @@ bool ParseHeaderBlock(std::u16string_view block, std::vector<HeaderLine>& lines)
   return true;
 }
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) { return SameIgnoringCase(a, b); }
+
+bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) { return SameIgnoringCase(a, b); }
+
 bool HasHeader(const std::vector<HeaderLine>& lines, std::string_view name) {
   for (const HeaderLine& line : lines) {
-    if (line.name.size() != name.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; same && i < name.size(); ++i) {
-      same = Lower(static_cast<unsigned char>(line.name[i])) == Lower(static_cast<unsigned char>(name[i]));
-    }
-    if (same) return true;
+    if (EqualsIgnoringCase(line.name, name)) return true;
   }
   return false;
 }

@@ -46,6 +46,10 @@ struct HeaderLine {
 // (nothing is added, false) when its first line is one.
 bool ParseHeaderBlock(std::u16string_view block, std::vector<HeaderLine>& lines);
 
+// Equal but for the letter case of A to Z, as WinHTTP compares header names.
+[[nodiscard]] bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+[[nodiscard]] bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
+
 // Whether some line has this name (ASCII letter case ignored).
 [[nodiscard]] bool HasHeader(const std::vector<HeaderLine>& lines, std::string_view name);
 
