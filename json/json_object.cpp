@@ -57,7 +57,13 @@ void JsonObject::InitEngine() {
   if (destroyed_) return;
   if (!CreateObject(engine_, "MSScriptControl.ScriptControl")) return;
   WriteProperty(engine_, "Language", "JavaScript");
-  (void)CallBoolMethod(engine_, "AddCode", ScriptPrelude());
+  // Every engine takes the prelude; it is converted for the engines once.
+  static const Variant prelude = [] {
+    Variant converted;
+    VariantAssign(converted, ScriptPrelude());
+    return converted;
+  }();
+  (void)CallBoolMethod(engine_, "AddCode", prelude);
   (void)CallBoolMethod(engine_, "Eval",
                        ConcatTexts("var ", rootName_,
                                    " = {}, str_Code = String.fromCharCode(9216), str_reg = new RegExp(str_Code, 'g')"));

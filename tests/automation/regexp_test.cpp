@@ -197,5 +197,21 @@ TEST_F(RegExpTest, AnEmptySubjectIsTheEmptyString) {
   EXPECT_EQ(Describe(CallObjectMethod(regExp_, "Execute", Variant())), "@0");
 }
 
+TEST_F(RegExpTest, ExpressionsKeepTheirOwnSettingsAndMatches) {
+  ComObject other;
+  ASSERT_TRUE(CreateObject(other, "VBScript.RegExp"));
+  WriteProperty(other, "Global", false);
+  WriteProperty(other, "Pattern", "(");
+  Configure("a(b)", {});
+  const ComObject first = Execute("ab Ab");
+  EXPECT_TRUE(CallObjectMethod(other, "Execute", "(").IsEmpty());
+  WriteProperty(other, "Pattern", "b");
+  EXPECT_EQ(Describe(CallObjectMethod(other, "Execute", "abab")), "b@1");
+  EXPECT_EQ(Describe(Execute("xAb")), "Ab@1(b)");
+  regExp_.Reset();
+  EXPECT_EQ(Describe(CallObjectMethod(other, "Execute", "bb")), "b@0");
+  EXPECT_EQ(Describe(first), "ab@0(b) Ab@3(b)");
+}
+
 }  // namespace
 }  // namespace brisel

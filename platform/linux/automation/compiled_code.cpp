@@ -31,7 +31,11 @@ struct CompiledCodeCache {
 
   const KeptProgram* Find(std::u16string_view code) {
     for (auto it = kept.begin(); it != kept.end(); ++it) {
-      if (it->text != code) continue;
+      // Compared as bytes: the texts run to kilobytes and are compared on every new engine.
+      if (it->text.size() != code.size() ||
+          std::memcmp(it->text.data(), code.data(), code.size() * sizeof(char16_t)) != 0) {
+        continue;
+      }
       if (it != kept.begin()) {
         KeptProgram program = std::move(*it);
         kept.erase(it);

@@ -112,6 +112,27 @@ constexpr const char kMatcherSource[] =
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
+// The heap the matcher runs in, with the matcher compiled in it. A heap takes far longer to make
+// than most searches take to run, and a search leaves nothing behind in it: the expressions of one
+// thread share one heap.
+struct MatcherHeap {
+  std::shared_ptr<ScriptHeap> heap;
+  uint32_t matcher = 0;
+};
+
+const MatcherHeap& ThreadMatcherHeap() {
+  thread_local const MatcherHeap shared = [] {
+    MatcherHeap made{std::make_shared<ScriptHeap>(), 0};
+    duk_context* context = made.heap->Context();
+    const StackGuard guard = KeepStackTop(context);
+    // The source is the program's own; it fails to compile only when the engine has no memory.
+    if (duk_peval_string(context, kMatcherSource) != 0) duk_fatal(context, "the matcher does not compile");
+    made.matcher = made.heap->Keep(-1);
+    return made;
+  }();
+  return shared;
+}
+
 class RegExp final : public Component {
  public:
   bool Invoke(const MemberCall& call) override {
@@ -168,16 +189,10 @@ class RegExp final : public Component {
   }
 
   std::optional<std::vector<MatchData>> Run(const std::u16string& subject, bool all) {
-    if (!heap_) {
-      auto heap = std::make_shared<ScriptHeap>();
-      const StackGuard guard = KeepStackTop(heap->Context());
-      if (duk_peval_string(heap->Context(), kMatcherSource) != 0) return std::nullopt;
-      matcher_ = heap->Keep(-1);
-      heap_ = std::move(heap);
-    }
-    duk_context* context = heap_->Context();
+    const MatcherHeap& shared = ThreadMatcherHeap();
+    duk_context* context = shared.heap->Context();
     const StackGuard guard = KeepStackTop(context);
-    heap_->PushKept(matcher_);
+    shared.heap->PushKept(shared.matcher);
     PushUtf16(context, pattern_);
     std::string flags = "g";
     if (ignoreCase_) flags += 'i';
@@ -283,8 +298,6 @@ class RegExp final : public Component {
   bool ignoreCase_ = false;
   bool global_ = false;
   bool multiline_ = false;
-  std::shared_ptr<ScriptHeap> heap_;
-  uint32_t matcher_ = 0;
 };
 
 }  // namespace
