@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "encoding/code_page_conversions.h"
-#include "platform/code_page.h"
 #include "fuzz/fuzz_check.h"
+#include "platform/code_page.h"
 #include "values/byte_set.h"
 #include "values/text.h"
 #include "values/wide_text.h"

@@ -44,6 +44,22 @@ std::string WithNumbersAsZero(std::string_view json) {
   return out;
 }
 
+// Whether the text library's character walk (a byte with its high bit set takes the byte after
+// it) ends on such a byte with nothing after it.
+bool EndsInLoneLeadByte(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if ((static_cast<unsigned char>(text[i]) & 0x80) == 0) {
+      ++i;
+    } else if (i + 1 == text.size()) {
+      return true;
+    } else {
+      i += 2;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -93,10 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(copy && copy->ToJson() == json, detail + " member " + member + " " + Shown(json.View().substr(0, 200)));
     }
     // A string value holds any text exactly: stored, read back, and through a copy of the root.
-    // Bytes 0x80 and 0xFF are characters of one byte to the code page but lead bytes to the text
-    // library's walk, which the setter's escaping uses: such a value is left out here.
-    const bool walkedAlike = value.View().find_first_of("\x80\xFF") == std::string_view::npos;
-    if (Utf16ToAnsi(AnsiToUtf16(value)) == value && walkedAlike) {
+    // The setter escapes the value with ReplaceSubtext, which by its rule drops a byte with its
+    // high bit set that its character walk reaches as the last byte (0x80 and 0xFF pass the code
+    // page's round trip as characters of one byte): such a value is left out here.
+    if (Utf16ToAnsi(AnsiToUtf16(value)) == value && !EndsInLoneLeadByte(value.View())) {
       // The setter's truth value is the stored string's as a truth value ("abc" gives false), not
       // whether it stored it: what was stored is checked by reading it back.
       (void)root.SetValue("fuzzValue", value, false);
