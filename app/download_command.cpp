@@ -4,6 +4,7 @@
 
 #include "app/commands.h"
 #include "app/main_window.h"
+#include "app/request_worker.h"
 #include "app/service.h"
 #include "encoding/code_page_conversions.h"
 #include "http/web_request.h"
@@ -17,9 +18,25 @@ namespace brisel {
 namespace {
 
 constexpr const char* kDownloadFailed = "下载失败";
-// The service answers with a small JSON document: a reply longer than this is not one, and an
-// endless one must not fill the memory; the request fails instead.
-constexpr int64_t kMaxReplyBytes = 16 * 1024 * 1024;
+// The service answers with a small JSON document of a few hundred bytes: a reply longer than this
+// is not one, and reading it must stay quick and small whatever its shape; the request fails
+// instead.
+constexpr int64_t kMaxReplyBytes = 1024 * 1024;
+// The most of the service's message that a box shows, in characters; then "…".
+constexpr int32_t kMaxMessageCharacters = 1000;
+constexpr const char* kEllipsis = "…";
+
+// The first `count` characters of a GBK text, with "…" after them when the text is longer. A
+// byte of 0x80 or above and the byte after it are one character.
+Text CutToCharacters(const Text& text, int32_t count) {
+  const std::string_view bytes = text.View();
+  std::size_t at = 0;
+  for (int32_t n = 0; n < count && at < bytes.size(); ++n) {
+    at += static_cast<unsigned char>(bytes[at]) >= 0x80 && at + 1 < bytes.size() ? 2 : 1;
+  }
+  if (at >= bytes.size()) return text;
+  return ConcatTexts(Text(bytes.substr(0, at)), kEllipsis);
+}
 
 // Characters that never stand in an address handed to the browser: controls, blanks and the
 // invisible formatting characters (the ones a JSON serialiser writes as \u escapes).
@@ -152,51 +169,72 @@ bool IsWebAddress(const std::u16string& address) {
 Text WebAddressFromJson(const Text& jsonText) {
   std::u16string address;
   if (!DecodeJsonString(ToUtf16String(jsonText), address) || !IsWebAddress(address)) return Text();
-  return FromUtf16String(address);
+  // The browser gets the text converted back as the shell call converts it: that must be the
+  // address checked, not what a best fit or a composition of the code page made of it.
+  Text opened = FromUtf16String(address);
+  if (ToUtf16String(opened) != address) return Text();
+  return opened;
 }
 
-DownloadRun::DownloadRun() : meta_(std::make_unique<JsonObject>()) {}
+DownloadRun::DownloadRun() = default;
 
 Text DownloadRun::RequestBody(const Text& link) { return ConcatTexts("{\"url\":\"", link, "\"}"); }
 
-Text DownloadRun::Ask(const Text& link) const {
+Text DownloadRun::Ask(const Text& link, RequestCancellation* cancellation) {
   const Text endpoint = ConcatTexts(ServiceBaseUrl(), "/downLoad");
+  // The reply is the UTF-8 JSON it is: a charset that it declares inside changes nothing.
   return WebRequest(endpoint, {.method = kMethodPost,
                                .bodyText = RequestBody(link),
                                .extraHeaders = "Content-Type: application/json",
-                               .maxReplyBytes = kMaxReplyBytes});
+                               .maxReplyBytes = kMaxReplyBytes,
+                               .decodeDeclaredCharset = false,
+                               .cancellation = cancellation});
 }
 
 DownloadOutcome DownloadRun::Read(const Text& reply) {
-  // The reply's bytes are UTF-8, whatever the request routine made of them.
+  // The reply's bytes are UTF-8.
   const Text replyText = Utf8ToAnsi(ToByteSet(reply));
   if (!root_.Parse(replyText)) return {DownloadOutcome::kShowMessage, kDownloadFailed};
-  meta_ = root_.GetMember("meta");
-  const Text success = meta_->GetJson("success");
+  // "meta" is read where it stands, in the one engine of the run.
+  const Text success = root_.GetJson("meta.success");
   const Text data = root_.GetJson("data");
-  const Text message = meta_->GetJson("message");
-  if (CompareTextBytes(success, "true") != 0) return {DownloadOutcome::kShowMessage, message};
+  const Text message = root_.GetJson("meta.message");
+  if (CompareTextBytes(success, "true") != 0) {
+    return {DownloadOutcome::kShowMessage, CutToCharacters(message, kMaxMessageCharacters)};
+  }
   // Only a web address goes to the browser: a path, another scheme or any other value would
   // have the shell open or run something on the user's machine.
   Text address = WebAddressFromJson(data);
-  if (address.IsEmpty()) return {DownloadOutcome::kShowMessage, kDownloadFailed};
+  if (address.IsEmpty() || !IsDataUnchanged(address)) return {DownloadOutcome::kShowMessage, kDownloadFailed};
   return {DownloadOutcome::kOpenAddress, address};
+}
+
+bool DownloadRun::IsDataUnchanged(const Text& address) {
+  // The address goes into the engine as a string, exactly, and must equal "data" there: what the
+  // reading made of "data" on the way out (a code page's best fit, a backslash that the object's
+  // placeholder stood for) would show as a difference.
+  (void)root_.SetValue("addressToOpen", address, false);
+  return CompareTextBytes(root_.GetJson("da.addressToOpen === da.data"), "true") == 0;
 }
 
 void DownloadCommand(MainWindow& window) {
   DownloadRun run;
-  window.SetDownloadDisabled(true);
-  const Text reply = run.Ask(window.LinkText());
-  // The request lets window messages through: when the user has closed the window meanwhile,
-  // the message loop is ending and nothing more is shown or opened.
-  if (!window.IsOpen()) return;
-  const DownloadOutcome outcome = run.Read(reply);
+  window.SetDownloadBusy(true);
+  RequestWorker worker([link = window.LinkText()](RequestCancellation& cancellation) {
+    return DownloadRun::Ask(link, &cancellation);
+  });
+  const RequestWorker::End end = worker.Wait(DownloadDeadline());
+  // When the user has closed the window meanwhile, the program is ending: the request is
+  // cancelled and nothing more is shown or opened.
+  if (end == RequestWorker::End::kProgramEnding || !window.IsOpen()) return;
+  // A request past its deadline is cancelled and failed: its reply is empty.
+  const DownloadOutcome outcome = run.Read(worker.Reply());
   if (outcome.kind == DownloadOutcome::kOpenAddress) {
     OpenUrl(outcome.text);
   } else {
     ShowMessage(outcome.text);
   }
-  window.SetDownloadDisabled(false);
+  window.SetDownloadBusy(false);
 }
 
 }  // namespace brisel

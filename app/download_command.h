@@ -6,8 +6,8 @@
 // "Content-Type: application/json" and the body '{"url":"' + link + '"}' in GBK, the link
 // neither escaped nor checked; the reply is UTF-8 JSON, {"meta":{"success":true,"message":...},
 // "data":"http(s) address"}.
-#include <memory>
 
+#include "http/request_cancellation.h"
 #include "json/json_object.h"
 #include "values/text.h"
 
@@ -20,9 +20,9 @@ struct DownloadOutcome {
   Text text;
 };
 
-// One run of the download command, without the window. Owns the two JSON objects of the run
-// (the reply's root and its "meta" member), each with its own script engine, from construction
-// to destruction.
+// One run of the download command, without the window. Owns the JSON object of the run (the
+// reply's root, whose engine also answers for its "meta" member) from construction to
+// destruction.
 class DownloadRun {
  public:
   DownloadRun();
@@ -30,18 +30,21 @@ class DownloadRun {
   // The request document: '{"url":"' + link + '"}', the link unchanged.
   [[nodiscard]] static Text RequestBody(const Text& link);
 
-  // Posts the link to the service; the reply as the request routine gives it (empty on failure,
-  // and for a reply longer than the 16 MB that a reply of the service can need).
-  [[nodiscard]] Text Ask(const Text& link) const;
+  // Posts the link to the service; the reply as the request routine gives it, its bytes as they
+  // came (empty on failure, when cancelled, and for a reply longer than the 1 MB that a reply of
+  // the service can need). Runs on any thread.
+  [[nodiscard]] static Text Ask(const Text& link, RequestCancellation* cancellation = nullptr);
 
   // Reads the reply: "下载失败" when it is not JSON, the JSON text of meta.message when
-  // meta.success is not the literal true, the address of "data" when it is and "data" is a
-  // web address, "下载失败" when it is not.
+  // meta.success is not the literal true (cut to 1,000 characters and "…"), the address of
+  // "data" when it is and "data" is a web address that every conversion on its way leaves as
+  // it is, "下载失败" when it is not.
   [[nodiscard]] DownloadOutcome Read(const Text& reply);
 
  private:
+  [[nodiscard]] bool IsDataUnchanged(const Text& address);
+
   JsonObject root_;
-  std::unique_ptr<JsonObject> meta_;
 };
 
 // The address that a JSON text names, fit for the browser: the value of a JSON string that is

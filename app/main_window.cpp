@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/commands.h"
+#include "app/request_worker.h"
 #include "product.h"
 #include "values/wide_text.h"
 #include "values/runtime_error.h"
@@ -29,7 +30,10 @@ MainWindow::MainWindow()
   if (window_ == nullptr) RunTimeError("载入启动窗口失败");
 }
 
-void MainWindow::SetDownloadDisabled(bool disabled) { window_->SetControlEnabled(k按钮2, !disabled); }
+void MainWindow::SetDownloadBusy(bool busy) {
+  window_->SetControlText(k按钮2, ToUtf16String(busy ? "下载中…" : "下载"));
+  window_->SetControlEnabled(k按钮2, !busy);
+}
 
 Text MainWindow::LinkText() const { return FromUtf16String(window_->ControlText(k编辑框1)); }
 
@@ -43,7 +47,11 @@ void MainWindow::OnClick(int control) {
 
 int RunProgram() {
   MainWindow window;
-  return platform::RunMessageLoop();
+  const int exitCode = platform::RunMessageLoop();
+  // A request that did not return when its download was given up may still sit in the transport:
+  // the process ends at once, without tearing down what that thread stands on.
+  if (WorkersLetGo()) platform::EndProcess(exitCode);
+  return exitCode;
 }
 
 }  // namespace brisel

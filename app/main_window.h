@@ -18,8 +18,9 @@ class MainWindow {
   // False once the user has closed the window; the accesses below then do nothing.
   [[nodiscard]] bool IsOpen() const { return window_->IsOpen(); }
 
-  // True greys 按钮2 and makes it ignore clicks; false enables it again.
-  void SetDownloadDisabled(bool disabled);
+  // True greys 按钮2, makes it ignore clicks and has it read "下载中…" while a download runs;
+  // false gives it back its text and enables it again.
+  void SetDownloadBusy(bool busy);
 
   // Exactly what 编辑框1 holds, in code page 936.
   [[nodiscard]] Text LinkText() const;

@@ -6,4 +6,6 @@ namespace brisel {
 
 Text ServiceBaseUrl() { return BRISEL_SERVICE_BASE_URL; }
 
+std::chrono::milliseconds DownloadDeadline() { return std::chrono::seconds(60); }
+
 }  // namespace brisel

@@ -159,7 +159,7 @@ bool NativeDecision(const std::string& reply, QString& opened) {
 void DownloadCommandWork(benchmark::State& state) {
   for (auto _ : state) {
     DownloadRun run;
-    const Text reply = run.Ask(kLink);
+    const Text reply = DownloadRun::Ask(kLink);
     DownloadOutcome outcome = run.Read(reply);
     if (outcome.kind != DownloadOutcome::kOpenAddress) state.SkipWithError("the command did not open the address");
     benchmark::DoNotOptimize(outcome);
@@ -190,7 +190,7 @@ BENCHMARK(PartEngineWithPrelude)->Unit(benchmark::kMillisecond);
 
 void PartRequest(benchmark::State& state) {
   DownloadRun run;
-  for (auto _ : state) benchmark::DoNotOptimize(run.Ask(kLink));
+  for (auto _ : state) benchmark::DoNotOptimize(DownloadRun::Ask(kLink));
 }
 BENCHMARK(PartRequest)->Unit(benchmark::kMillisecond);
 

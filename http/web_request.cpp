@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "encoding/code_page_conversions.h"
@@ -47,26 +49,62 @@ ByteSet WideCharacters(const char16_t* text, uint32_t count) {
   return ByteSet(text, std::size_t{count} * sizeof(char16_t));
 }
 
-bool SetOptionValue(const UniqueInternet& handle, uint32_t option, uint32_t value) {
-  return wh::WinHttpSetOption(handle.Get(), option, &value, sizeof value);
+bool SetOptionValue(wh::WinHttpHandle handle, uint32_t option, uint32_t value) {
+  return wh::WinHttpSetOption(handle, option, &value, sizeof value);
 }
 
-// The open handles of one call. Closing runs request, connection, session, on every path out:
-// explicitly at an ending, or by the destructor.
-struct Handles {
-  UniqueInternet session;
-  UniqueInternet connection;
-  UniqueInternet request;
+}  // namespace
+
+// The open handles of one call. Closing runs request, connection, session, once each, on every
+// path out: explicitly at an ending, by the destructor, or from another thread when the call's
+// cancellation says so (under its lock, which every access here takes).
+class RequestHandles {
+ public:
+  enum Slot { kSession, kConnection, kRequest };
+
+  explicit RequestHandles(RequestCancellation* cancellation)
+      : cancellation_(cancellation), mutex_(cancellation != nullptr ? cancellation->mutex_ : ownMutex_) {
+    const std::lock_guard lock(mutex_);
+    if (cancellation_ != nullptr) cancellation_->closeHandles_ = [this] { CloseLocked(); };
+  }
+  RequestHandles(const RequestHandles&) = delete;
+  RequestHandles& operator=(const RequestHandles&) = delete;
+  ~RequestHandles() {
+    const std::lock_guard lock(mutex_);
+    CloseLocked();
+    if (cancellation_ != nullptr) cancellation_->closeHandles_ = nullptr;
+  }
+
+  // Keeps a handle just opened; a cancelled call closes it at once, and its slot stays empty.
+  void Keep(Slot slot, wh::WinHttpHandle handle) {
+    const std::lock_guard lock(mutex_);
+    UniqueInternet kept(handle);
+    if (cancellation_ == nullptr || !cancellation_->cancelled_) slots_[slot] = std::move(kept);
+  }
+
+  // The handle of a slot; null when it was never opened or has been closed.
+  [[nodiscard]] wh::WinHttpHandle Get(Slot slot) const {
+    const std::lock_guard lock(mutex_);
+    return slots_[slot].Get();
+  }
 
   void Close() {
-    request.Reset();
-    connection.Reset();
-    session.Reset();
+    const std::lock_guard lock(mutex_);
+    CloseLocked();
   }
-  ~Handles() { Close(); }
-};
 
-}  // namespace
+ private:
+  void CloseLocked() {
+    slots_[kRequest].Reset();
+    slots_[kConnection].Reset();
+    slots_[kSession].Reset();
+  }
+
+  RequestCancellation* cancellation_;
+  std::mutex ownMutex_;
+  std::mutex& mutex_;
+  std::array<UniqueInternet, 3> slots_;
+};
 
 const char* RequestVerb(int32_t method) {
   if (method < 0 || method >= static_cast<int32_t>(kVerbs.size())) return kVerbs[0];
@@ -76,8 +114,12 @@ const char* RequestVerb(int32_t method) {
 Text WebRequest(const Text& url, const WebRequestOptions& options) {
   // The charset detector lives for the whole call, made before any transport call and destroyed
   // after the handles are closed.
-  RegexObject detector;
-  Handles handles;
+  std::optional<RegexObject> detector;
+  if (options.decodeDeclaredCharset) detector.emplace();
+  RequestHandles handles(options.cancellation);
+  const auto session = [&] { return handles.Get(RequestHandles::kSession); };
+  const auto connection = [&] { return handles.Get(RequestHandles::kConnection); };
+  const auto request = [&] { return handles.Get(RequestHandles::kRequest); };
 
   Text scratchCookies, scratchNewCookies, scratchHeaders, scratchLocation, scratchStatus;
   ByteSet scratchBytes;
@@ -130,29 +172,29 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
   Text proxyName;
   if (viaProxy) proxyName = secure ? options.proxyAddress : ConcatTexts("http=", options.proxyAddress);
   const ByteSet wideProxyName = AnsiToUtf16(proxyName);
-  handles.session.Reset(wh::WinHttpOpen(nullptr, viaProxy ? wh::kAccessNamedProxy : wh::kAccessNoProxy,
+  handles.Keep(RequestHandles::kSession, wh::WinHttpOpen(nullptr, viaProxy ? wh::kAccessNamedProxy : wh::kAccessNoProxy,
                                         viaProxy ? Wide(wideProxyName) : nullptr, nullptr, 0));
-  if (!handles.session) return failOrdinary(kErrorOpenSession);
+  if (session() == nullptr) return failOrdinary(kErrorOpenSession);
 
   const int32_t timeoutMs = options.timeoutSeconds > 0 ? options.timeoutSeconds * 1000 : kDefaultTimeoutMs;
-  if (!wh::WinHttpSetTimeouts(handles.session.Get(), timeoutMs, timeoutMs, timeoutMs, timeoutMs)) {
+  if (!wh::WinHttpSetTimeouts(session(), timeoutMs, timeoutMs, timeoutMs, timeoutMs)) {
     return failOrdinary(kErrorSetTimeouts);
   }
 
   const ByteSet wideHost = AnsiToUtf16(hostName);
-  handles.connection.Reset(wh::WinHttpConnect(handles.session.Get(), Wide(wideHost), port, 0));
-  if (!handles.connection) return failOrdinary(kErrorConnect);
+  handles.Keep(RequestHandles::kConnection, wh::WinHttpConnect(session(), Wide(wideHost), port, 0));
+  if (connection() == nullptr) return failOrdinary(kErrorConnect);
 
   const ByteSet wideVerb = AnsiToUtf16(RequestVerb(options.method));
-  handles.request.Reset(wh::WinHttpOpenRequest(handles.connection.Get(), Wide(wideVerb), Wide(objectName), nullptr,
+  handles.Keep(RequestHandles::kRequest, wh::WinHttpOpenRequest(connection(), Wide(wideVerb), Wide(objectName), nullptr,
                                                nullptr, nullptr, secure ? wh::kRequestSecure : 0));
-  if (!handles.request) return failOrdinary(kErrorOpenRequest);
+  if (request() == nullptr) return failOrdinary(kErrorOpenRequest);
 
   const auto setCredentials = [&](uint32_t target, const Text& user, const Text& password) {
     if (user.IsEmpty() || password.IsEmpty()) return true;
     const ByteSet wideUser = AnsiToUtf16(user);
     const ByteSet widePassword = AnsiToUtf16(password);
-    return wh::WinHttpSetCredentials(handles.request.Get(), target, wh::kAuthSchemeBasic, Wide(wideUser),
+    return wh::WinHttpSetCredentials(request(), target, wh::kAuthSchemeBasic, Wide(wideUser),
                                      Wide(widePassword), nullptr);
   };
   if (!setCredentials(wh::kAuthTargetServer, options.userName, options.password)) {
@@ -163,18 +205,18 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
   }
 
   // Certificate errors never stop an HTTPS request; set on plain HTTP requests too.
-  if (!SetOptionValue(handles.request, wh::kOptionSecurityFlags, kSecurityFlags)) {
+  if (!SetOptionValue(request(), wh::kOptionSecurityFlags, kSecurityFlags)) {
     return failEarly(kErrorSecurityFlags);
   }
   // Without cookies of the caller's, the transport neither stores nor sends cookies of its own.
   // With them, its own handling stays on (the default), and option 79 with value 1 switches on
   // certificate revocation checks.
   const bool cookieOption = cookies.IsEmpty()
-                                ? SetOptionValue(handles.request, wh::kOptionDisableFeature, wh::kDisableCookies)
-                                : SetOptionValue(handles.request, wh::kOptionEnableFeature, wh::kEnableSslRevocation);
+                                ? SetOptionValue(request(), wh::kOptionDisableFeature, wh::kDisableCookies)
+                                : SetOptionValue(request(), wh::kOptionEnableFeature, wh::kEnableSslRevocation);
   if (!cookieOption) return failEarly(kErrorCookieOption);
   if (options.noRedirect &&
-      !SetOptionValue(handles.request, wh::kOptionDisableFeature, wh::kDisableRedirects)) {
+      !SetOptionValue(request(), wh::kOptionDisableFeature, wh::kDisableRedirects)) {
     return failEarly(kErrorRedirectOption);
   }
 
@@ -183,7 +225,7 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
   const ByteSet wideHeaders = AnsiToUtf16(headerBlock);
   // Characters without the terminator; the empty block gives -1: up to the terminator.
   const uint32_t headersLength = static_cast<uint32_t>(wideHeaders.Length() / 2 - 1);
-  if (!wh::WinHttpAddRequestHeaders(handles.request.Get(), Wide(wideHeaders), headersLength, wh::kAddHeaderAdd)) {
+  if (!wh::WinHttpAddRequestHeaders(request(), Wide(wideHeaders), headersLength, wh::kAddHeaderAdd)) {
     return failOrdinary(kErrorAddHeaders);
   }
 
@@ -191,10 +233,10 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
   if (options.bodyBytes.IsEmpty()) bodyFromText = ToByteSet(options.bodyText);
   const ByteSet& body = options.bodyBytes.IsEmpty() ? bodyFromText : options.bodyBytes;
   const uint32_t bodyLength = static_cast<uint32_t>(body.Length());
-  if (!wh::WinHttpSendRequest(handles.request.Get(), nullptr, 0, ByteSetData(body), bodyLength, bodyLength, 0)) {
+  if (!wh::WinHttpSendRequest(request(), nullptr, 0, ByteSetData(body), bodyLength, bodyLength, 0)) {
     return failOrdinary(kErrorSend);
   }
-  if (!wh::WinHttpReceiveResponse(handles.request.Get(), nullptr)) return failOrdinary(kErrorNoResponse);
+  if (!wh::WinHttpReceiveResponse(request(), nullptr)) return failOrdinary(kErrorNoResponse);
 
   // The reply, in the chunks the transport has ready. No window messages in here. The read
   // buffer takes its memory as the values do, so that running out of it is the fatal error box.
@@ -202,7 +244,7 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
   std::vector<uint8_t, ReportingAllocator<uint8_t>> chunk;
   for (;;) {
     uint32_t available = 0;
-    if (!wh::WinHttpQueryDataAvailable(handles.request.Get(), &available)) break;
+    if (!wh::WinHttpQueryDataAvailable(request(), &available)) break;
     // The count is the system's 32-bit signed number: "fewer than 1 byte" takes in the -1 that
     // Wine's WinHTTP reports after a connection reset inside the header block (reading it would
     // crash inside Wine).
@@ -211,7 +253,7 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
     const uint32_t size = std::min(available, kMaxReadBytes);
     chunk.assign(size, 0);
     uint32_t read = 0;
-    if (!wh::WinHttpReadData(handles.request.Get(), chunk.data(), size, &read)) {
+    if (!wh::WinHttpReadData(request(), chunk.data(), size, &read)) {
       statusText = kErrorRead;  // not an ending: what was read so far is used
       break;
     }
@@ -227,11 +269,11 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
 
   uint32_t headerBytes = 0;
   uint32_t index = 0;
-  (void)wh::WinHttpQueryHeaders(handles.request.Get(), wh::kQueryRawHeadersCrlf, nullptr, nullptr, &headerBytes,
+  (void)wh::WinHttpQueryHeaders(request(), wh::kQueryRawHeadersCrlf, nullptr, nullptr, &headerBytes,
                                 &index);
   ByteSet headerBuffer = BlankByteSet(static_cast<int32_t>(headerBytes));
   index = 0;
-  if (!wh::WinHttpQueryHeaders(handles.request.Get(), wh::kQueryRawHeadersCrlf, nullptr,
+  if (!wh::WinHttpQueryHeaders(request(), wh::kQueryRawHeadersCrlf, nullptr,
                                headerBuffer.MutableData(), &headerBytes, &index)) {
     // The reply is dropped and no output is written; statusText keeps what it had.
     ProcessEvents();
@@ -260,7 +302,7 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
   // The body goes into the caller's responseBytes (or the call's scratch set) without a copy.
   responseBytes = std::move(accumulator);
   Text replyText = ToText(responseBytes);
-  DecodeByDeclaredCharset(replyText, responseBytes, detector);
+  if (detector) DecodeByDeclaredCharset(replyText, responseBytes, *detector);
 
   ProcessEvents();
   handles.Close();

@@ -23,10 +23,15 @@
 // read so far is returned, and *statusText then shows the status line. A body longer than
 // maxReplyBytes is an ending: 713, the empty Text, and no output but *statusText written.
 //
+// The call runs on the caller's thread, which may be a worker: ProcessEvents does nothing on a
+// thread other than the window's, and another thread can end a blocked call through
+// `cancellation`.
+//
 // Window messages are dispatched (ProcessEvents) once per response header line, once in the
 // charset step and once before the handles are closed; never while the transport waits or reads.
 #include <cstdint>
 
+#include "http/request_cancellation.h"
 #include "values/byte_set.h"
 #include "values/text.h"
 
@@ -96,10 +101,16 @@ struct WebRequestOptions {
   // holds at most kMaxValueLength bytes; more ends the program with the fatal error box). A reply
   // that grows past it is not read on: the call fails with "713 读取数据失败!".
   int64_t maxReplyBytes = 0;
+  // Re-decode an HTML reply by the charset its meta tag declares (below). False: the reply is
+  // the body's bytes as they came, whatever it declares.
+  bool decodeDeclaredCharset = true;
+  // Lets another thread cancel the call (http/request_cancellation.h); null: it cannot be.
+  RequestCancellation* cancellation = nullptr;
 };
 
-// Performs the request and returns the reply body as Text (byte for byte, or re-decoded when
-// an HTML meta tag in its first 1024 bytes declares a charset other than "gbk" / "gb2312").
+// Performs the request and returns the reply body as Text (byte for byte, or, unless switched
+// off, re-decoded when an HTML meta tag in its first 1024 bytes declares a charset other than
+// "gbk" / "gb2312").
 // The empty Text on failure.
 [[nodiscard]] Text WebRequest(const Text& url, const WebRequestOptions& options = {});
 

@@ -14,8 +14,28 @@ enum class BoxIcon { None, Error };
 // A task-modal message box without owner window, with one OK button; returns when closed.
 void ShowMessageBox(const std::u16string& text, const std::u16string& caption, BoxIcon icon);
 
-// Delivers the window messages waiting for this thread, then returns.
+// Delivers the window messages waiting for this thread, then returns. On a thread other than the
+// window's (a worker's) it does nothing.
 void ProcessPendingMessages();
+
+// A flag that a worker thread raises once, and that the window's thread waits for while it keeps
+// delivering window messages (DispatchMessagesUntil).
+class WorkerSignal {
+ public:
+  static std::unique_ptr<WorkerSignal> Create();
+  virtual ~WorkerSignal() = default;
+  // Any thread.
+  virtual void Raise() = 0;
+  // Any thread: waits up to `timeoutMs` for the flag, without delivering messages.
+  [[nodiscard]] virtual bool WaitRaised(int timeoutMs) = 0;
+};
+
+enum class WaitEnd { kRaised, kTimedOut, kQuit };
+
+// On the window's thread: delivers window messages until the signal is raised, `timeoutMs` has
+// passed, or the program is asked to end (its window closed); the request to end is left for the
+// message loop further out.
+WaitEnd DispatchMessagesUntil(WorkerSignal& signal, int timeoutMs);
 
 // The shell's "open" verb for the target, shown normally; nothing is reported back.
 void ShellOpen(const std::u16string& target);
@@ -48,6 +68,7 @@ class TopLevelWindow {
   // False once the user has closed the window; the other calls then do nothing.
   [[nodiscard]] virtual bool IsOpen() const = 0;
   virtual void SetControlEnabled(int controlIndex, bool enabled) = 0;
+  virtual void SetControlText(int controlIndex, const std::u16string& text) = 0;
   [[nodiscard]] virtual std::u16string ControlText(int controlIndex) const = 0;
 };
 

@@ -5,15 +5,20 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/linux/qt_application.h"
 
@@ -65,6 +70,17 @@ class QtWindow final : public TopLevelWindow {
     if (QWidget* control = Control(controlIndex)) {
       control->setEnabled(enabled);
       control->repaint();
+    }
+  }
+
+  void SetControlText(int controlIndex, const std::u16string& text) override {
+    if (auto* button = qobject_cast<QPushButton*>(Control(controlIndex))) {
+      button->setText(ToQString(text));
+      button->repaint();
+    } else if (auto* edit = qobject_cast<QLineEdit*>(Control(controlIndex))) {
+      edit->setText(ToQString(text));
+    } else if (auto* label = qobject_cast<QLabel*>(Control(controlIndex))) {
+      label->setText(ToQString(text));
     }
   }
 
@@ -124,9 +140,80 @@ int RunMessageLoop() {
   return app.exec();
 }
 
+namespace {
+
+// True on the thread of the application, or when there is none yet and this is the process's
+// first thread (where it would be made).
+bool OnWindowThread() {
+  if (QCoreApplication* app = QCoreApplication::instance()) return QThread::currentThread() == app->thread();
+  return gettid() == getpid();
+}
+
+class QtSignal final : public WorkerSignal {
+ public:
+  void Raise() override {
+    const std::lock_guard lock(mutex_);
+    raised_ = true;
+    raisedChanged_.notify_all();
+    if (waiting_ != nullptr) QMetaObject::invokeMethod(waiting_, &QEventLoop::quit, Qt::QueuedConnection);
+  }
+
+  bool WaitRaised(int timeoutMs) override {
+    std::unique_lock lock(mutex_);
+    return raisedChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return raised_; });
+  }
+
+  // Runs the loop until Raise quits it (or something else does); false when raised before.
+  bool RunUntilRaised(QEventLoop& loop) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (raised_) return false;
+      waiting_ = &loop;
+    }
+    loop.exec();
+    const std::lock_guard lock(mutex_);
+    waiting_ = nullptr;
+    return true;
+  }
+
+  [[nodiscard]] bool IsRaised() {
+    const std::lock_guard lock(mutex_);
+    return raised_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable raisedChanged_;
+  bool raised_ = false;
+  QEventLoop* waiting_ = nullptr;
+};
+
+}  // namespace
+
 void ProcessPendingMessages() {
+  if (!OnWindowThread()) return;
   EnsureApplication();
   QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+std::unique_ptr<WorkerSignal> WorkerSignal::Create() { return std::make_unique<QtSignal>(); }
+
+WaitEnd DispatchMessagesUntil(WorkerSignal& signal, int timeoutMs) {
+  auto& qtSignal = static_cast<QtSignal&>(signal);
+  QApplication& app = EnsureApplication();
+  QEventLoop loop;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+  // Closing the last window ends the program: the wait ends with it (a quit of the application
+  // also ends every loop that runs).
+  QObject::connect(&app, &QGuiApplication::lastWindowClosed, &loop, &QEventLoop::quit);
+  deadline.start(timeoutMs);
+  if (qtSignal.RunUntilRaised(loop)) {
+    if (qtSignal.IsRaised()) return WaitEnd::kRaised;
+    return deadline.isActive() ? WaitEnd::kQuit : WaitEnd::kTimedOut;
+  }
+  return WaitEnd::kRaised;
 }
 
 void ShowMessageBox(const std::u16string& text, const std::u16string& caption, BoxIcon icon) {

@@ -12,11 +12,14 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/code_page.h"
@@ -40,29 +43,32 @@ using UniqueHeaderList = UniqueHandle<curl_slist*, &curl_slist_free_all>;
 constexpr int kMaxRedirects = 10;
 // Received body bytes held before the transfer is paused until the reader catches up.
 constexpr std::size_t kHeldBodyLimit = 512 * 1024;
+// The most of a redirect's body read and dropped before the request fails, as WinHTTP's default
+// (WINHTTP_OPTION_MAX_RESPONSE_DRAIN_SIZE).
+constexpr std::size_t kMaxDrainBytes = 1024 * 1024;
 
 enum class Kind { Session, Connection, Request };
 
-}  // namespace
-
-struct WinHttpObject {
-  explicit WinHttpObject(Kind k) : kind(k) {}
-  virtual ~WinHttpObject() = default;
-  Kind kind;
+// What a handle stands for. A handle's value is a number of its own, never reused, so that a
+// closed handle can never reach another object; the objects are shared, so that one closed by
+// another thread lives on until the call that is using it returns.
+struct Object {
+  explicit Object(Kind k) : kind(k) {}
+  virtual ~Object() = default;
+  const Kind kind;
+  std::atomic<bool> closed = false;
 };
 
-namespace {
-
-struct Session : WinHttpObject {
-  Session() : WinHttpObject(Kind::Session) {}
+struct Session : Object {
+  Session() : Object(Kind::Session) {}
   std::string httpProxy;   // "host:port" for http URLs, empty: direct
   std::string httpsProxy;  // for https URLs
   int resolveMs = 0, connectMs = 60000, sendMs = 30000, receiveMs = 30000;
 };
 
-struct Connection : WinHttpObject {
-  Connection() : WinHttpObject(Kind::Connection) {}
-  Session* session = nullptr;
+struct Connection : Object {
+  Connection() : Object(Kind::Connection) {}
+  std::shared_ptr<Session> session;
   std::u16string host;
   uint16_t port = 0;
 };
@@ -82,11 +88,12 @@ struct Transfer {
   Transfer& operator=(const Transfer&) = delete;
   // The easy handle leaves the multi handle before either goes, and the header list outlives it.
   ~Transfer() {
-    if (multi && easy) curl_multi_remove_handle(multi.Get(), easy.Get());
+    if (multi != nullptr && easy) curl_multi_remove_handle(multi, easy.Get());
     easy.Reset();
   }
 
-  UniqueMulti multi;
+  CURLM* multi = nullptr;  // the request's
+  const std::atomic<bool>* requestClosed = nullptr;
   UniqueHeaderList headerList;
   UniqueEasy easy;
   std::string url;
@@ -101,6 +108,8 @@ struct Transfer {
   winhttp::ResponseHead head;
   bool headerOverflow = false;
   bool discardBody = false;  // a redirect's body is read and thrown away
+  std::size_t discarded = 0;
+  bool drainOverflow = false;  // more of it than WinHTTP drains
   std::string held;          // body bytes received and not yet read
   std::size_t heldStart = 0;
   bool paused = false;
@@ -111,9 +120,12 @@ struct Transfer {
   [[nodiscard]] std::size_t HeldCount() const { return held.size() - heldStart; }
 };
 
-struct Request : WinHttpObject {
-  Request() : WinHttpObject(Kind::Request) {}
-  Connection* connection = nullptr;
+struct Request : Object {
+  Request() : Object(Kind::Request) {}
+  std::shared_ptr<Connection> connection;
+  // One multi handle for the request's life, so that a close from another thread can wake the
+  // transfer that waits in it (curl_multi_wakeup may be called from any thread).
+  UniqueMulti multi;
   std::u16string verb;
   std::u16string objectName;
   bool secure = false;
@@ -135,15 +147,40 @@ struct Request : WinHttpObject {
   bool responseReceived = false;
 };
 
-Session* AsSession(WinHttpHandle handle) {
-  return handle != nullptr && handle->kind == Kind::Session ? static_cast<Session*>(handle) : nullptr;
+// The open handles, by value.
+struct HandleTable {
+  std::mutex mutex;
+  uintptr_t lastValue = 0;
+  std::unordered_map<uintptr_t, std::shared_ptr<Object>> objects;
+};
+
+HandleTable& Handles() {
+  static HandleTable* table = new HandleTable;  // used until the process ends
+  return *table;
 }
-Connection* AsConnection(WinHttpHandle handle) {
-  return handle != nullptr && handle->kind == Kind::Connection ? static_cast<Connection*>(handle) : nullptr;
+
+WinHttpHandle Open(std::shared_ptr<Object> object) {
+  HandleTable& table = Handles();
+  const std::lock_guard lock(table.mutex);
+  const uintptr_t value = ++table.lastValue;
+  table.objects.emplace(value, std::move(object));
+  return reinterpret_cast<WinHttpHandle>(value);
 }
-Request* AsRequest(WinHttpHandle handle) {
-  return handle != nullptr && handle->kind == Kind::Request ? static_cast<Request*>(handle) : nullptr;
+
+// The object an open handle stands for, held for the caller's use; null for a closed, unknown or
+// null handle, or one of another kind.
+template <class T, Kind kKind>
+std::shared_ptr<T> Find(WinHttpHandle handle) {
+  HandleTable& table = Handles();
+  const std::lock_guard lock(table.mutex);
+  const auto found = table.objects.find(reinterpret_cast<uintptr_t>(handle));
+  if (found == table.objects.end() || found->second->kind != kKind) return nullptr;
+  return std::static_pointer_cast<T>(found->second);
 }
+
+std::shared_ptr<Session> AsSession(WinHttpHandle handle) { return Find<Session, Kind::Session>(handle); }
+std::shared_ptr<Connection> AsConnection(WinHttpHandle handle) { return Find<Connection, Kind::Connection>(handle); }
+std::shared_ptr<Request> AsRequest(WinHttpHandle handle) { return Find<Request, Kind::Request>(handle); }
 
 std::u16string_view View(const char16_t* text) {
   return text == nullptr ? std::u16string_view() : std::u16string_view(text);
@@ -185,7 +222,12 @@ size_t OnWrite(char* data, size_t size, size_t count, void* context) {
   auto* t = static_cast<Transfer*>(context);
   const std::size_t n = size * count;
   t->lastProgress = Clock::now();
-  if (t->discardBody) return n;
+  if (t->discardBody) {
+    t->discarded += n;
+    if (t->discarded <= kMaxDrainBytes) return n;
+    t->drainOverflow = true;
+    return 0;  // ends the transfer
+  }
   if (t->HeldCount() >= kHeldBodyLimit) {
     t->paused = true;
     return CURL_WRITEFUNC_PAUSE;
@@ -295,9 +337,10 @@ bool StartTransfer(Request& r) {
   const Session& session = *r.connection->session;
 
   auto t = std::make_unique<Transfer>();
-  t->multi.Reset(curl_multi_init());
+  t->multi = r.multi.Get();
+  t->requestClosed = &r.closed;
   t->easy.Reset(curl_easy_init());
-  if (!t->multi || !t->easy) return false;
+  if (!t->easy) return false;
   const bool sendsBody = r.currentVerb != u"HEAD";
   t->body = sendsBody ? r.body : nullptr;
   t->bodyLength = sendsBody ? r.bodyLength : 0;
@@ -374,28 +417,29 @@ bool StartTransfer(Request& r) {
   } else {
     curl_easy_setopt(e, CURLOPT_PROXY, "");
   }
-  if (curl_multi_add_handle(t->multi.Get(), e) != CURLM_OK) return false;
+  if (curl_multi_add_handle(t->multi, e) != CURLM_OK) return false;
   t->lastProgress = Clock::now();
   r.transfer = std::move(t);
   return true;
 }
 
-// Runs the transfer until `reached` holds, the transfer ends, or nothing moved for `stallMs`.
-// True when `reached` holds.
+// Runs the transfer until `reached` holds, the transfer ends, nothing moved for `stallMs`, or the
+// request's handle is closed. True when `reached` holds.
 template <class Condition>
 bool Drive(Transfer& t, int stallMs, Condition reached) {
   t.lastProgress = Clock::now();  // each wait has the whole time-out
   for (;;) {
+    if (*t.requestClosed) return false;
     if (reached()) return true;
     if (t.done) return false;
     int running = 0;
-    if (curl_multi_perform(t.multi.Get(), &running) != CURLM_OK) {
+    if (curl_multi_perform(t.multi, &running) != CURLM_OK) {
       t.done = true;
       t.result = CURLE_FAILED_INIT;
       return reached();
     }
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(t.multi.Get(), &queued)) {
+    while (CURLMsg* message = curl_multi_info_read(t.multi, &queued)) {
       if (message->msg == CURLMSG_DONE) {
         t.done = true;
         t.result = message->data.result;
@@ -406,7 +450,7 @@ bool Drive(Transfer& t, int stallMs, Condition reached) {
     const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t.lastProgress).count();
     if (stallMs > 0 && idle >= stallMs) return false;
     const int wait = stallMs > 0 ? static_cast<int>(std::min<long long>(stallMs - idle, 200)) : 200;
-    curl_multi_poll(t.multi.Get(), nullptr, 0, std::max(wait, 1), nullptr);
+    curl_multi_poll(t.multi, nullptr, 0, std::max(wait, 1), nullptr);
   }
 }
 
@@ -449,7 +493,7 @@ bool WinHttpCrackUrl(const char16_t* url, uint32_t length, uint32_t /*flags*/, U
 WinHttpHandle WinHttpOpen(const char16_t* /*userAgent*/, uint32_t accessType, const char16_t* proxyName,
                           const char16_t* /*proxyBypass*/, uint32_t /*flags*/) {
   if (!CurlReady()) return nullptr;
-  auto session = std::make_unique<Session>();
+  auto session = std::make_shared<Session>();
   if (accessType == kAccessNamedProxy) {
     // "host:port" for every scheme, or a list of "scheme=host:port" entries.
     const std::string list = winhttp::ToUtf8(View(proxyName));
@@ -471,12 +515,12 @@ WinHttpHandle WinHttpOpen(const char16_t* /*userAgent*/, uint32_t accessType, co
       }
     }
   }
-  return session.release();
+  return Open(std::move(session));
 }
 
 bool WinHttpSetTimeouts(WinHttpHandle handle, int32_t resolveTimeout, int32_t connectTimeout, int32_t sendTimeout,
                         int32_t receiveTimeout) {
-  Session* session = AsSession(handle);
+  const std::shared_ptr<Session> session = AsSession(handle);
   if (session == nullptr || resolveTimeout < -1 || connectTimeout < -1 || sendTimeout < -1 || receiveTimeout < -1) {
     return false;
   }
@@ -490,31 +534,33 @@ bool WinHttpSetTimeouts(WinHttpHandle handle, int32_t resolveTimeout, int32_t co
 
 WinHttpHandle WinHttpConnect(WinHttpHandle sessionHandle, const char16_t* serverName, uint16_t port,
                              uint32_t /*reserved*/) {
-  Session* session = AsSession(sessionHandle);
+  std::shared_ptr<Session> session = AsSession(sessionHandle);
   if (session == nullptr || serverName == nullptr) return nullptr;
-  auto connection = std::make_unique<Connection>();
-  connection->session = session;
+  auto connection = std::make_shared<Connection>();
+  connection->session = std::move(session);
   connection->host = serverName;
   connection->port = port;
-  return connection.release();
+  return Open(std::move(connection));
 }
 
 WinHttpHandle WinHttpOpenRequest(WinHttpHandle connectionHandle, const char16_t* verb, const char16_t* objectName,
                                  const char16_t* /*version*/, const char16_t* /*referrer*/,
                                  const char16_t* const* /*acceptTypes*/, uint32_t flags) {
-  Connection* connection = AsConnection(connectionHandle);
+  std::shared_ptr<Connection> connection = AsConnection(connectionHandle);
   if (connection == nullptr) return nullptr;
-  auto request = std::make_unique<Request>();
-  request->connection = connection;
+  auto request = std::make_shared<Request>();
+  request->multi.Reset(curl_multi_init());
+  if (!request->multi) return nullptr;
+  request->connection = std::move(connection);
   request->verb = verb != nullptr && *verb != 0 ? verb : u"GET";
   request->objectName = objectName != nullptr && *objectName != 0 ? objectName : u"/";
   request->secure = (flags & kRequestSecure) != 0;
-  return request.release();
+  return Open(std::move(request));
 }
 
 bool WinHttpSetCredentials(WinHttpHandle handle, uint32_t authTargets, uint32_t authScheme, const char16_t* userName,
                            const char16_t* password, void* /*authParams*/) {
-  Request* request = AsRequest(handle);
+  const std::shared_ptr<Request> request = AsRequest(handle);
   if (request == nullptr || authScheme != kAuthSchemeBasic || userName == nullptr || password == nullptr) return false;
   if (authTargets == kAuthTargetServer) {
     request->user = userName;
@@ -532,7 +578,7 @@ bool WinHttpSetCredentials(WinHttpHandle handle, uint32_t authTargets, uint32_t 
 }
 
 bool WinHttpSetOption(WinHttpHandle handle, uint32_t option, void* buffer, uint32_t bufferLength) {
-  Request* request = AsRequest(handle);
+  const std::shared_ptr<Request> request = AsRequest(handle);
   if (request == nullptr || buffer == nullptr || bufferLength != sizeof(uint32_t)) return false;
   uint32_t value = 0;
   std::memcpy(&value, buffer, sizeof value);
@@ -555,7 +601,7 @@ bool WinHttpSetOption(WinHttpHandle handle, uint32_t option, void* buffer, uint3
 
 bool WinHttpAddRequestHeaders(WinHttpHandle handle, const char16_t* headers, uint32_t headersLength,
                               uint32_t /*modifiers*/) {
-  Request* request = AsRequest(handle);
+  const std::shared_ptr<Request> request = AsRequest(handle);
   if (request == nullptr || headers == nullptr) return false;
   const std::u16string_view block =
       headersLength == kZeroTerminated ? std::u16string_view(headers) : std::u16string_view(headers, headersLength);
@@ -564,7 +610,7 @@ bool WinHttpAddRequestHeaders(WinHttpHandle handle, const char16_t* headers, uin
 
 bool WinHttpSendRequest(WinHttpHandle handle, const char16_t* headers, uint32_t headersLength, const void* optional,
                         uint32_t optionalLength, uint32_t totalLength, uintptr_t /*context*/) {
-  Request* request = AsRequest(handle);
+  const std::shared_ptr<Request> request = AsRequest(handle);
   if (request == nullptr || totalLength < optionalLength) return false;
   if (headers != nullptr && headersLength != 0 && !WinHttpAddRequestHeaders(handle, headers, headersLength, kAddHeaderAdd)) {
     return false;
@@ -586,7 +632,7 @@ bool WinHttpSendRequest(WinHttpHandle handle, const char16_t* headers, uint32_t 
 }
 
 bool WinHttpReceiveResponse(WinHttpHandle handle, void* /*reserved*/) {
-  Request* request = AsRequest(handle);
+  const std::shared_ptr<Request> request = AsRequest(handle);
   if (request == nullptr || !request->transfer) return false;
   const Session& session = *request->connection->session;
   for (int redirects = 0;; ++redirects) {
@@ -616,13 +662,14 @@ bool WinHttpReceiveResponse(WinHttpHandle handle, void* /*reserved*/) {
     if (redirects >= kMaxRedirects) return false;
     // The redirect's body is read to its end and dropped.
     t.discardBody = true;
+    t.discarded = t.HeldCount();
     t.held.clear();
     t.heldStart = 0;
     if (t.paused) {
       t.paused = false;
       curl_easy_pause(t.easy.Get(), CURLPAUSE_CONT);
     }
-    if (!Drive(t, session.receiveMs, [&] { return t.done; })) return false;
+    if (!Drive(t, session.receiveMs, [&] { return t.done; }) || t.drainOverflow) return false;
     // 301 and 302 turn a POST into a GET without a body; 307 keeps the method and the body.
     if (t.head.Status() != 307 && request->currentVerb == u"POST") {
       request->currentVerb = u"GET";
@@ -636,7 +683,7 @@ bool WinHttpReceiveResponse(WinHttpHandle handle, void* /*reserved*/) {
 }
 
 bool WinHttpQueryDataAvailable(WinHttpHandle handle, uint32_t* bytesAvailable) {
-  Request* request = AsRequest(handle);
+  const std::shared_ptr<Request> request = AsRequest(handle);
   if (request == nullptr || !request->responseReceived || !request->transfer) return false;
   Transfer& t = *request->transfer;
   if (t.HeldCount() == 0 && t.paused) {
@@ -650,7 +697,7 @@ bool WinHttpQueryDataAvailable(WinHttpHandle handle, uint32_t* bytesAvailable) {
 }
 
 bool WinHttpReadData(WinHttpHandle handle, void* buffer, uint32_t bytesToRead, uint32_t* bytesRead) {
-  Request* request = AsRequest(handle);
+  const std::shared_ptr<Request> request = AsRequest(handle);
   if (request == nullptr || !request->responseReceived || !request->transfer || (buffer == nullptr && bytesToRead > 0)) {
     return false;
   }
@@ -670,7 +717,7 @@ bool WinHttpReadData(WinHttpHandle handle, void* buffer, uint32_t bytesToRead, u
 
 bool WinHttpQueryHeaders(WinHttpHandle handle, uint32_t infoLevel, const char16_t* /*name*/, void* buffer,
                          uint32_t* bufferLength, uint32_t* index) {
-  Request* request = AsRequest(handle);
+  const std::shared_ptr<Request> request = AsRequest(handle);
   if (request == nullptr || !request->responseReceived || infoLevel != kQueryRawHeadersCrlf || bufferLength == nullptr) {
     return false;
   }
@@ -691,9 +738,20 @@ bool WinHttpQueryHeaders(WinHttpHandle handle, uint32_t infoLevel, const char16_
   return true;
 }
 
+// May come from another thread while a call on the handle waits: that call returns at once and
+// fails, and the object goes when it does.
 bool WinHttpCloseHandle(WinHttpHandle handle) {
-  if (handle == nullptr) return false;
-  delete handle;
+  std::shared_ptr<Object> object;
+  {
+    HandleTable& table = Handles();
+    const std::lock_guard lock(table.mutex);
+    const auto found = table.objects.find(reinterpret_cast<uintptr_t>(handle));
+    if (found == table.objects.end()) return false;
+    object = std::move(found->second);
+    table.objects.erase(found);
+  }
+  object->closed = true;
+  if (object->kind == Kind::Request) curl_multi_wakeup(static_cast<Request&>(*object).multi.Get());
   return true;
 }
 

@@ -5,6 +5,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "platform/ownership.h"
+
 namespace brisel::platform {
 
 namespace {
@@ -12,6 +14,9 @@ namespace {
 const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
 constexpr int kFirstControlId = 1000;
+
+// The thread that made the window; 0 before there is one.
+DWORD windowThread = 0;
 constexpr wchar_t kWindowClass[] = L"BriselMainWindow";
 
 // Dialog font of the system, shared by every control for the program's life.
@@ -57,6 +62,13 @@ class Win32Window final : public TopLevelWindow {
     // Drawn at once: a command may keep the message loop from running for a while afterwards.
     if (HWND control = Control(controlIndex)) {
       EnableWindow(control, enabled ? TRUE : FALSE);
+      UpdateWindow(control);
+    }
+  }
+
+  void SetControlText(int controlIndex, const std::u16string& text) override {
+    if (HWND control = Control(controlIndex)) {
+      SetWindowTextW(control, Wide(text));
       UpdateWindow(control);
     }
   }
@@ -157,6 +169,7 @@ std::unique_ptr<TopLevelWindow> TopLevelWindow::Create(const WindowLayout& layou
     return InitCommonControlsEx(&icc) != FALSE;
   }();
   (void)commonControls;
+  windowThread = GetCurrentThreadId();
   auto window = std::make_unique<Win32Window>(std::move(onClick));
   if (!window->Build(layout)) return nullptr;
   return window;
@@ -171,16 +184,56 @@ int RunMessageLoop() {
   return msg.message == WM_QUIT ? static_cast<int>(msg.wParam) : 0;
 }
 
-void ProcessPendingMessages() {
+namespace {
+
+// Delivers what waits for this thread; false when that was the request to end, which is left for
+// the message loop further out.
+bool DeliverPending() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
-      // Leave the quit for the message loop that is waiting further out.
       PostQuitMessage(static_cast<int>(msg.wParam));
-      return;
+      return false;
     }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
+  }
+  return true;
+}
+
+using UniqueEvent = UniqueHandle<HANDLE, &CloseHandle>;
+
+class EventSignal final : public WorkerSignal {
+ public:
+  EventSignal() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  void Raise() override { SetEvent(event_.Get()); }
+  bool WaitRaised(int timeoutMs) override {
+    return WaitForSingleObject(event_.Get(), static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
+  }
+  [[nodiscard]] HANDLE Event() const { return event_.Get(); }
+
+ private:
+  UniqueEvent event_;
+};
+
+}  // namespace
+
+void ProcessPendingMessages() {
+  if (windowThread != 0 && GetCurrentThreadId() != windowThread) return;
+  (void)DeliverPending();
+}
+
+std::unique_ptr<WorkerSignal> WorkerSignal::Create() { return std::make_unique<EventSignal>(); }
+
+WaitEnd DispatchMessagesUntil(WorkerSignal& signal, int timeoutMs) {
+  HANDLE event = static_cast<EventSignal&>(signal).Event();
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+  for (;;) {
+    if (!DeliverPending()) return WaitEnd::kQuit;
+    if (WaitForSingleObject(event, 0) == WAIT_OBJECT_0) return WaitEnd::kRaised;
+    const ULONGLONG now = GetTickCount64();
+    if (now >= end) return WaitEnd::kTimedOut;
+    MsgWaitForMultipleObjectsEx(1, &event, static_cast<DWORD>(end - now), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   }
 }
 

@@ -16,6 +16,8 @@ The command finds the service through its environment:
                          hold        true: the answer waits until the file "release" exists
         release      while it is missing, answers that hold wait
         closed       while it exists nothing listens on the port; "closed.done" says so
+        deaf         while it exists the port listens but nothing is accepted (connections
+                     wait in the backlog unanswered)
 (paths in Windows form "Z:\\..." with --windows-paths). The exit code is the command's.
 """
 import argparse
@@ -68,6 +70,8 @@ def bind(port):
 def serve(sock, port, table, recorder):
     closed = os.path.join(table.directory, "closed")
     done = os.path.join(table.directory, "closed.done")
+    deaf = os.path.join(table.directory, "deaf")
+    unheard = []  # taken while deaf: kept open, never read
     while True:
         if os.path.exists(closed):
             if sock is not None:
@@ -83,12 +87,18 @@ def serve(sock, port, table, recorder):
                 time.sleep(0.05)
                 continue
             os.remove(done)
+        if os.path.exists(deaf):
+            time.sleep(0.02)
+            continue
         try:
             conn, _ = sock.accept()
         except socket.timeout:
             continue
         except OSError:
             time.sleep(0.02)
+            continue
+        if os.path.exists(deaf):
+            unheard.append(conn)
             continue
         conn.settimeout(None)
         threading.Thread(target=http_server.serve_connection, args=(conn, table, recorder), daemon=True).start()

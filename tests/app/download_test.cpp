@@ -91,7 +91,20 @@ class Service {
     std::remove(File("closed").c_str());
     return WaitUntil([] { return !Exists("closed.done"); });
   }
+  // The port listens, but connections wait in its backlog unaccepted.
+  static void Deaf(bool deaf) {
+    if (deaf) {
+      std::ofstream(File("deaf")) << "deaf";
+    } else {
+      std::remove(File("deaf").c_str());
+    }
+  }
 };
+
+// The test build's own deadline for a download (the product's is 60 seconds).
+constexpr auto kDeadline = std::chrono::seconds(BRISEL_TEST_DOWNLOAD_DEADLINE_SECONDS);
+// Far more than a download past its deadline needs to end: the check is that it ends at all.
+constexpr auto kDeadlineMargin = std::chrono::seconds(25);
 
 // The service's replies: UTF-8 JSON in the service's format.
 std::string Success(const std::string& data) {
@@ -155,6 +168,7 @@ class DownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(Service::Script().empty()) << "the suite runs beside tests/app/download_server.py";
+    Service::Deaf(false);
     ASSERT_TRUE(Service::Listen());
     Service::Release();
     testing::ResetOpenLog();
@@ -162,6 +176,7 @@ class DownloadTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    Service::Deaf(false);
     Service::Release();
     if (program_ != nullptr && !exited_) {
       program_->CloseWindow();
@@ -512,17 +527,16 @@ TEST_F(DownloadTest, LimitsAServerCanPushEndCleanly) {
                       kFailedBox});
     }
   }
-  // 60 bytes, one a second: each wait is far below the 30-second time-out, so the reply comes
-  // whole after a minute.
+  // Ten bytes every 0.2 seconds: the reply comes whole well within the deadline.
   const std::string slow = Refusal(R"("slow drip")");
-  rows.push_back({"a reply that drips for a minute", {slow, "200 OK", R"("drip": [1, 1])"}, kMessageBox,
+  rows.push_back({"a reply that drips within the deadline", {slow, "200 OK", R"("drip": [10, 0.2])"}, kMessageBox,
                   u"\"slow drip\""});
   rows.push_back({"a plain success after all that", {Success("\"" + ok + "\"")}, kOpens, u"", ok});
   RunRows(rows);
 }
 
-// The time-out of the request (30 seconds for each wait) ends a reply that stops coming: what
-// came is not a whole document.
+// A reply that stops coming is given up at the download's deadline, before the request's own
+// time-out (30 seconds for each wait): what came is not a whole document.
 TEST_F(DownloadTest, AReplyThatStopsLongerThanTheTimeOutFails) {
   Service::Answer({Success(R"("http://127.0.0.1:9/files/slow.pdf")"), "200 OK", "\"drip\": [20, 40]"});
   Download(u"https://wenku.baidu.com/view/abc.html");
@@ -530,6 +544,158 @@ TEST_F(DownloadTest, AReplyThatStopsLongerThanTheTimeOutFails) {
   ASSERT_TRUE(box);
   EXPECT_TRUE(box->text == kFailed) << Quoted(box->text);
   EXPECT_TRUE(testing::WaitForOpenedAddresses(0).empty());
+}
+
+
+// "body_parts" of a reply exactly `size` bytes long: the prefix, the unit as often as fits, blanks
+// (which JSON reads as nothing), then the suffix.
+std::string PartsOfSize(const std::string& prefix, const std::string& unit, const std::string& suffix,
+                        std::size_t size) {
+  const auto quoted = [](const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    return out + "\"";
+  };
+  const std::size_t room = size - prefix.size() - suffix.size();
+  const std::size_t units = room / unit.size();
+  const std::size_t blanks = room - units * unit.size();
+  return R"("body_parts": [[)" + quoted(prefix) + ", 1], [" + quoted(unit) + ", " + std::to_string(units) + "], [\" \", " +
+         std::to_string(blanks) + "], [" + quoted(suffix) + ", 1]]";
+}
+
+// Replies of every shape at the 1 MB that the command reads, and one byte past it, run through
+// one program one after another: each is answered (the shapes' reading stays quick and small), a
+// message longer than a box can show is cut, and what a reply declares inside changes nothing.
+TEST_F(DownloadTest, RepliesAtTheCapOfEveryShapeAreAnswered) {
+  constexpr std::size_t kCap = 1024 * 1024;
+  const std::string ok = "http://127.0.0.1:9/files/ok.pdf";
+  const std::string refusal = R"({"meta":{"success":false,"message":"shape"},"data":null,"x":)";
+  // 1500 characters of 文 (E6 96 87 in UTF-8): the box shows the quote, 999 of them and "…".
+  std::string chinese;
+  for (int i = 0; i < 1500; ++i) chinese += "\xE6\x96\x87";
+  const std::u16string chineseShown = u"\"" + std::u16string(999, u'文') + u"…";
+  std::vector<Row> rows = {
+      {"1 MB of empty arrays", {"", "200 OK", PartsOfSize(refusal + "[[]", ",[]", "]}", kCap)}, kMessageBox, u"\"shape\""},
+      {"1 MB of empty objects", {"", "200 OK", PartsOfSize(refusal + "[{}", ",{}", "]}", kCap)}, kMessageBox,
+       u"\"shape\""},
+      {"1 MB of empty arrays inside meta", {"", "200 OK", PartsOfSize(R"({"meta":{"message":"inside","x":[[])", ",[]", R"(],"success":false}})", kCap)},
+       kMessageBox, u"\"inside\""},
+      {"1 MB of members", {"", "200 OK", PartsOfSize(R"({"meta":{"success":false,"message":"wide"},"a0":0)", ",\"a\":0", "}", kCap)},
+       kMessageBox, u"\"wide\""},
+      {"1 MB of nesting", {"", "200 OK", PartsOfSize(R"({"meta":{"success":false,"message":"deep"},"x":)", "[", "}", kCap)},
+       kFailedBox},
+      {"a 1 MB message", {"", "200 OK", PartsOfSize(R"({"meta":{"success":false,"message":")", "m", R"("}})", kCap)},
+       kMessageBox, u"\"" + std::u16string(999, u'm') + u"…"},
+      {"a 1 MB string beside the address", {"", "200 OK", PartsOfSize(R"({"meta":{"success":true,"message":")", "m", R"("},"data":")" + ok + "\"}", kCap)},
+       kOpens, u"", ok},
+      {"one byte past the cap", {"", "200 OK", PartsOfSize(R"({"meta":{"success":false,"message":")", "m", R"("}})", kCap + 1)},
+       kFailedBox},
+      {"a 2 MB message", {"", "200 OK", PartsOfSize(R"({"meta":{"success":false,"message":")", "m", R"("}})", 2 * kCap)},
+       kFailedBox},
+      {"a message cut at a character", {Refusal("\"" + chinese + "\"")}, kMessageBox, chineseShown},
+      {"a charset declared inside a string", {Refusal(R"("<meta charset=utf-7>+ZYdl-")")}, kMessageBox,
+       u"\"<meta charset=utf-7>+ZYdl-\""},
+      // What the JSON object's reading or the code page would make of an address is not opened.
+      {"an address that the object's reading would change", {Success(R"("http://127.0.0.1:9/\u2400u0041")")},
+       kFailedBox},
+      {"an address that the code page would change", {Success(R"("http://127.0.0.1:9/\u00c0.pdf")")}, kFailedBox},
+      {"a plain success after all that", {Success("\"" + ok + "\"")}, kOpens, u"", ok},
+  };
+  RunRows(rows);
+}
+
+// A service that stalls or drips at any stage: each download ends in "下载失败" at the program's
+// own deadline, the window answers throughout, and 打开网页版 works meanwhile.
+TEST_F(DownloadTest, AStalledServiceEndsAtTheDeadlineWithTheWindowAnswering) {
+  struct Stall {
+    const char* what;
+    std::string entry;  // more members of the service's entry
+    bool deaf = false;  // the service accepts no connection at all
+  };
+  const std::string body = Success(R"("http://127.0.0.1:9/files/stalled.pdf")");
+  const Stall stalls[] = {
+      {"never accepted", "", true},
+      {"no answer at all", R"("stall": "before-status")"},
+      {"half a status line", R"("stall": "in-status")"},
+      {"half a header block", R"("stall": "in-headers")"},
+      {"the header block and no body", R"("stall": "after-headers")"},
+      {"half the body", R"("stall": "in-body")"},
+      {"a header block that drips", R"("drip_head": [1, 1])"},
+      {"a body that drips", R"("drip": [1, 1])"},
+      {"a redirect whose body never ends", ""},
+  };
+  bool openedSite = false;
+  for (const Stall& stall : stalls) {
+    SCOPED_TRACE(stall.what);
+    if (std::string(stall.what) == "a redirect whose body never ends") {
+      Service::Table(R"({"/downLoad": {"status": "302 Found", "headers": [["Location", "/reply"]], "endless": true},
+                         "/reply": )" + Reply{body}.Entry() + "}");
+    } else {
+      Service::Answer({body, "200 OK", stall.entry});
+    }
+    Service::Deaf(stall.deaf);
+    const auto clicked = std::chrono::steady_clock::now();
+    Download(u"https://wenku.baidu.com/view/abc.html");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(program_->Answers()) << "the window does not answer";
+    if (!openedSite) {
+      // The other button works while the download waits.
+      program_->Click(kOpenSite);
+      const std::vector<std::string> opened = testing::WaitForOpenedAddresses(1);
+      ASSERT_EQ(opened.size(), 1u);
+      const std::string site = BRISEL_TEST_SERVICE_BASE_URL;
+      EXPECT_TRUE(opened[0] == site || opened[0] == site + "/") << opened[0];
+      testing::ResetOpenLog();
+      openedSite = true;
+    }
+    EXPECT_TRUE(program_->Answers()) << "the window does not answer";
+    const std::optional<BoxSeen> box = BoxAnswered();
+    Service::Deaf(false);
+    ASSERT_TRUE(box) << "no message box";
+    EXPECT_TRUE(box->text == kFailed) << Quoted(box->text);
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, kDeadline + kDeadlineMargin);
+  }
+  EXPECT_TRUE(testing::WaitForOpenedAddresses(0).empty());
+}
+
+// Closing the window while the service stalls at any stage ends the program at once, with 0, and
+// nothing shows or opens afterwards.
+TEST_F(DownloadTest, ClosingTheWindowAtAnyStageEndsTheProgramAtOnce) {
+  struct Stall {
+    const char* what;
+    std::string entry;
+    bool deaf = false;
+  };
+  const Stall stalls[] = {
+      {"never accepted", "", true},
+      {"no answer at all", R"("stall": "before-status")"},
+      {"half a header block", R"("stall": "in-headers")"},
+      {"half the body", R"("stall": "in-body")"},
+      {"a body that drips", R"("drip": [1, 1])"},
+  };
+  for (const Stall& stall : stalls) {
+    SCOPED_TRACE(stall.what);
+    testing::ResetOpenLog();
+    if (program_ == nullptr || exited_) Start();
+    if (HasFatalFailure()) return;
+    Service::Answer({Success(R"("http://127.0.0.1:9/files/closed.pdf")"), "200 OK", stall.entry});
+    Service::Deaf(stall.deaf);
+    Download(u"https://wenku.baidu.com/view/abc.html");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto closed = std::chrono::steady_clock::now();
+    exited_ = true;
+    program_->CloseWindow();
+    EXPECT_EQ(program_->WaitForExit(), std::optional<int>(0));
+    // A second is the goal; the margin only keeps a loaded machine from failing the row.
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(10));
+    Service::Deaf(false);
+    EXPECT_EQ(program_->MessageBoxesSeen(), 0);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(testing::WaitForOpenedAddresses(0).empty());
+  }
 }
 
 }  // namespace

@@ -65,12 +65,14 @@ TEST_F(MainWindowTest, ReadsTheLinkAsGbkExactlyAsTyped) {
   EXPECT_EQ(window_->LinkText(), Text("  https://wenku.example/文档?id=1 "));
 }
 
-TEST_F(MainWindowTest, DisablesAndEnablesTheDownloadButton) {
-  window_->SetDownloadDisabled(true);
+TEST_F(MainWindowTest, TheDownloadButtonShowsABusyDownloadAndComesBack) {
+  window_->SetDownloadBusy(true);
   EXPECT_FALSE(probe_->Controls()[MainWindow::k按钮2].enabled);
+  EXPECT_TRUE(probe_->Controls()[MainWindow::k按钮2].text == u"下载中…");
   EXPECT_TRUE(probe_->Controls()[MainWindow::k按钮1].enabled);
-  window_->SetDownloadDisabled(false);
+  window_->SetDownloadBusy(false);
   EXPECT_TRUE(probe_->Controls()[MainWindow::k按钮2].enabled);
+  EXPECT_TRUE(probe_->Controls()[MainWindow::k按钮2].text == u"下载");
 }
 
 TEST_F(MainWindowTest, OpenWebVersionHandsTheServiceAddressToTheBrowser) {
@@ -89,7 +91,7 @@ TEST_F(MainWindowTest, OpenWebVersionHandsTheServiceAddressToTheBrowser) {
 TEST_F(MainWindowTest, AccessesDoNothingOnceTheWindowIsClosed) {
   probe_->Close();
   EXPECT_FALSE(window_->IsOpen());
-  window_->SetDownloadDisabled(true);
+  window_->SetDownloadBusy(true);
   EXPECT_EQ(window_->LinkText(), Text());
   EXPECT_EQ(WindowProbe::Find(kTitle), nullptr);
 }

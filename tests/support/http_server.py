@@ -49,6 +49,10 @@ entry is an object with any of:
                  "in-chunk" (in the middle of the first of two chunks), "between-chunks" (after
                  the first of two chunks); the last two send the body chunked whatever "length" says
     reset_with   how "reset" cuts: "rst" (default: a reset, SO_LINGER 0) or "fin" (a plain close)
+    stall        like "reset", but the connection stays open with nothing more sent, until the
+                 client goes (at most two minutes)
+    drip_head    [bytes, seconds]: send the header block in pieces of that size with that pause
+                 between (then the body as framed, dripped too when "drip" says so)
     basic        "user:password": answer 401 with a Basic challenge unless the request carries
                  those credentials
     echo         true: the body is the request exactly as received
@@ -238,9 +242,27 @@ def reset(conn):
     conn.close()
 
 
+def hold(conn):
+    """Sends nothing more and keeps the connection until the client goes."""
+    conn.settimeout(0.5)
+    deadline = time.time() + 120
+    while time.time() < deadline:
+        try:
+            if not conn.recv(65536):
+                break
+        except socket.timeout:
+            continue
+        except OSError:
+            break
+    return False
+
+
 def cut(conn, entry, sent):
-    """Ends the answer at its "reset" stage, after `sent` (which the client gets to read first)."""
+    """Ends the answer at its "reset" or "stall" stage, after `sent` (which the client gets to
+    read first)."""
     conn.sendall(sent)
+    if entry.get("stall"):
+        return hold(conn)
     if sent:
         time.sleep(0.2)
     if entry.get("reset_with", "rst") == "fin":
@@ -259,7 +281,7 @@ def answer(conn, table, raw, head):
     entry = table.answer_for(path)
     if entry.get("delay"):
         time.sleep(float(entry["delay"]))
-    stage = entry.get("reset")
+    stage = entry.get("reset") or entry.get("stall")
     if stage == "before-status":
         return cut(conn, entry, b"")
     status = entry.get("status", "200 OK")
@@ -302,7 +324,13 @@ def answer(conn, table, raw, head):
         if stage == "in-chunk":
             return cut(conn, entry, block + first[:len(first) - len(half) // 2])
         return cut(conn, entry, block + first + b"\r\n")
-    conn.sendall(block)
+    if entry.get("drip_head"):
+        step, pause = entry["drip_head"]
+        for at in range(0, len(block), int(step)):
+            conn.sendall(block[at:at + int(step)])
+            time.sleep(float(pause))
+    else:
+        conn.sendall(block)
     if head.startswith("HEAD "):
         return not close
     if length == "chunked":

@@ -71,6 +71,9 @@ class ProgramProcess {
   [[nodiscard]] virtual std::optional<BoxSeen> WaitForMessageBox() = 0;
   // Answers the box that is shown with its OK button.
   virtual void AnswerMessageBox() = 0;
+  // Whether the window's thread answers within a second: a message sent to the window on
+  // Windows, a ping that the agent answers from the event loop on Linux.
+  [[nodiscard]] virtual bool Answers() = 0;
   // How many message boxes the process has been seen to show since it started, those shown
   // only for a moment included: every one on Linux, where the program reports them; on Windows
   // those that a look every few milliseconds while the test waits here found.

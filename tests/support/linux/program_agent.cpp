@@ -7,11 +7,13 @@
 //     type <index> <hex of UTF-8 text>   replace the text of a control
 //     click <index>                      click a button (a disabled one ignores it)
 //     answer                             press OK on the message box that is shown
+//     ping <n>                           answer "pong <n>" (the event loop runs)
 // It reports on the same socket, as the GUI thread sees it happen:
 //     state <1|0 per control> <1|0 window open>   after the window shows, a control's enabled
 //                                                  state changes, or the window closes
 //     box <hex caption> <hex text> <1|0 any icon>  a message box is shown
 //     boxclosed                                    the message box is gone
+//     pong <n>                                     the answer to a ping
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -129,6 +131,8 @@ class Agent final : public QObject {
       }
     } else if (words[0] == "click" && words.size() >= 2 && window != nullptr) {
       if (auto* button = qobject_cast<QAbstractButton*>(ControlOf(window, words[1].toInt()))) button->click();
+    } else if (words[0] == "ping" && words.size() >= 2) {
+      Send("pong " + words[1].toStdString());
     } else if (words[0] == "answer") {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         box->button(QMessageBox::Ok)->click();

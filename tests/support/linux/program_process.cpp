@@ -122,6 +122,14 @@ class XProcess final : public ProgramProcess {
     return box_;
   }
 
+  bool Answers() override {
+    const std::string ping = std::to_string(++pings_);
+    Send("ping " + ping);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (lastPong_ != ping && std::chrono::steady_clock::now() < end) Pump(20);
+    return lastPong_ == ping;
+  }
+
   int MessageBoxesSeen() override {
     Pump(0);
     return boxesSeen_;
@@ -204,6 +212,8 @@ class XProcess final : public ProgramProcess {
         ++boxesSeen_;
       } else if (word == "boxclosed") {
         box_.reset();
+      } else if (word == "pong") {
+        lastPong_ = a;
       }
     }
   }
@@ -215,6 +225,8 @@ class XProcess final : public ProgramProcess {
   bool open_ = false;
   std::optional<BoxSeen> box_;
   int boxesSeen_ = 0;
+  int pings_ = 0;
+  std::string lastPong_;
   Display* display_;
   Window window_ = 0;
   bool exited_ = false;

@@ -234,6 +234,11 @@ class Win32Process final : public ProgramProcess {
     for (int attempt = 0; attempt < 200 && IsWindow(box); ++attempt) Sleep(50);
   }
 
+  bool Answers() override {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, 1000, &result) != 0;
+  }
+
   int MessageBoxesSeen() override {
     LookForMessageBox();
     return static_cast<int>(boxesSeen_.size());

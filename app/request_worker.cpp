@@ -1,0 +1,69 @@
+#include "app/request_worker.h"
+
+#include <atomic>
+
+#include "platform/automation.h"
+#include "platform/window_system.h"
+
+namespace brisel {
+
+namespace {
+
+std::atomic<bool> workersLetGo = false;
+
+// How long a worker has to end after its request was cancelled before it is let go.
+constexpr int kEndAfterCancelMs = 1000;
+
+}  // namespace
+
+// Shared by the window's thread and the worker, and kept alive by whichever ends last.
+struct RequestWorker::Job {
+  Work work;
+  RequestCancellation cancellation;
+  std::unique_ptr<platform::WorkerSignal> done = platform::WorkerSignal::Create();
+  Text reply;  // written by the worker before it raises `done`
+};
+
+RequestWorker::RequestWorker(Work work) : job_(std::make_shared<Job>()) {
+  job_->work = std::move(work);
+  thread_ = std::thread([job = job_] {
+    platform::CoInitialize();
+    job->reply = job->work(job->cancellation);
+    job->work = nullptr;  // what it holds goes on this thread
+    platform::CoUninitialize();
+    job->done->Raise();
+  });
+}
+
+RequestWorker::~RequestWorker() {
+  if (!thread_.joinable()) return;
+  job_->cancellation.Cancel();
+  if (job_->done->WaitRaised(kEndAfterCancelMs)) {
+    thread_.join();
+  } else {
+    workersLetGo = true;
+    thread_.detach();
+  }
+}
+
+RequestWorker::End RequestWorker::Wait(std::chrono::milliseconds timeout) {
+  switch (platform::DispatchMessagesUntil(*job_->done, static_cast<int>(timeout.count()))) {
+    case platform::WaitEnd::kRaised:
+      thread_.join();
+      answered_ = true;
+      return End::kAnswered;
+    case platform::WaitEnd::kTimedOut:
+      job_->cancellation.Cancel();
+      return End::kDeadlinePassed;
+    case platform::WaitEnd::kQuit:
+      job_->cancellation.Cancel();
+      return End::kProgramEnding;
+  }
+  return End::kProgramEnding;
+}
+
+Text RequestWorker::Reply() const { return answered_ ? job_->reply : Text(); }
+
+bool WorkersLetGo() { return workersLetGo; }
+
+}  // namespace brisel

@@ -1,0 +1,53 @@
+#pragma once
+// A web request run on a thread of its own, so that the window's thread stays free to deliver
+// window messages while the transport waits: the window repaints, moves and answers its other
+// button during a download. The window's thread waits for the worker with Wait, which delivers
+// messages meanwhile, and cancels the request when its deadline passes or the window closes.
+//
+// The worker shares nothing with the window's thread but the job below: the request keeps its
+// values and handles inside the call, automation components made by the request stay on the
+// worker (which initialises COM for itself), and ProcessEvents does nothing there.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "http/request_cancellation.h"
+#include "values/text.h"
+
+namespace brisel {
+
+class RequestWorker {
+ public:
+  // What the worker runs: one request, cancellable through the object it is given. It must own
+  // everything it uses: a worker that does not end in time is let go.
+  using Work = std::function<Text(RequestCancellation& cancellation)>;
+
+  // Starts the worker.
+  explicit RequestWorker(Work work);
+  RequestWorker(const RequestWorker&) = delete;
+  RequestWorker& operator=(const RequestWorker&) = delete;
+  // Cancels a request still running and waits up to a second for the worker to end; one that
+  // does not is let go (see WorkersLetGo).
+  ~RequestWorker();
+
+  enum class End { kAnswered, kDeadlinePassed, kProgramEnding };
+  // On the window's thread: delivers window messages until the request has returned, `timeout`
+  // has passed (the request is then cancelled), or the program is asked to end.
+  End Wait(std::chrono::milliseconds timeout);
+
+  // The request's result once Wait gave kAnswered; the empty Text otherwise.
+  [[nodiscard]] Text Reply() const;
+
+ private:
+  struct Job;
+  std::shared_ptr<Job> job_;
+  std::thread thread_;
+  bool answered_ = false;
+};
+
+// True once a worker had to be let go while its request was still blocked: the program then
+// ends its process without running its static destructors beneath that thread.
+[[nodiscard]] bool WorkersLetGo();
+
+}  // namespace brisel
