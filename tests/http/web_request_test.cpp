@@ -6,12 +6,15 @@
 // transports must put the same bytes on the wire.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "http/web_request.h"
+#include "tests/automation/com_test.h"
 #include "tests/support/bytes.h"
 #include "tests/support/http_service.h"
 #include "tests/support/window_probe.h"
@@ -645,6 +648,75 @@ TEST(WebRequestCredentials, TheProxyTakesHttpRequestsWithItsCredentials) {
   EXPECT_EQ(tunnel.statusText, "200 OK");
   // Through the tunnel the request arrives as it was sent.
   EXPECT_EQ(OnlyRequestWith("/echo?proxy=3"), "GET /echo?proxy=3 HTTP/1.1\r\n" + TransportLines(0, false));
+}
+
+}  // namespace
+}  // namespace brisel
+
+namespace brisel {
+namespace {
+
+// Another thread cancels a call that waits in the transport: the call returns, failed, at the
+// step it was in, long before the server would have let it go (two minutes) or the time-out.
+TEST(WebRequestCancel, AnotherThreadEndsACallBlockedAtAnyStage) {
+  if (kWineTransport) {
+    // Windows ends a blocked synchronous call when its handle is closed; Wine 8's WinHTTP goes on
+    // waiting until the server lets go (the download command gives such a call up all the same).
+    GTEST_SKIP() << "Wine's WinHTTP does not end a blocked call when its handle is closed";
+  }
+  struct Case {
+    const char* path;
+    const char* failure;  // the step's error text
+  };
+  const Case cases[] = {
+      {"/silent", kErrorNoResponse},  // waits for the status line
+      {"/half-body", ""},             // waits for the rest of the body: the reply is dropped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    RequestCancellation cancellation;
+    std::optional<Reply> reply;
+    const auto started = std::chrono::steady_clock::now();
+    std::thread caller([&] { reply = Call(HttpUrl(c.path), Bare({.timeoutSeconds = 100, .cancellation = &cancellation})); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    cancellation.Cancel();
+    caller.join();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->text, "");
+    if (*c.failure != 0) EXPECT_EQ(reply->statusText, c.failure);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    EXPECT_TRUE(cancellation.IsCancelled());
+  }
+}
+
+TEST(WebRequestCancel, ACallAfterTheCancelFailsAtItsFirstHandle) {
+  RequestCancellation cancellation;
+  cancellation.Cancel();
+  const Reply reply = Call(HttpUrl("/plain?after-cancel"), Bare({.cancellation = &cancellation}));
+  EXPECT_EQ(reply.statusText, kErrorOpenSession);
+  EXPECT_EQ(reply.text, "");
+  EXPECT_TRUE(ReceivedRequestsWith("/plain?after-cancel").empty());
+}
+
+TEST(WebRequestLimits, ARedirectWhoseBodyNeverEndsFails) {
+  // WinHTTP reads at most 1 MB of a redirect's body before it gives up on the request.
+  if (kWineTransport) GTEST_SKIP() << "Wine's WinHTTP reads a redirect's body without limit";
+  const Reply reply = Call(HttpUrl("/redirect-endless"), Bare({.timeoutSeconds = 10}));
+  EXPECT_EQ(reply.text, "");
+  EXPECT_EQ(reply.statusText, kErrorNoResponse);
+}
+
+TEST(WebRequestCharset, ADeclarationCountsOnlyWhenTheCallerWantsIt) {
+  // The body declares UTF-7 inside a JSON string: re-decoded by default, left as it came when the
+  // charset step is off.
+  const std::string body = R"({"m":"<meta charset=utf-7>+ZYdl-"})";
+  const Reply asSent = Call(HttpUrl("/charset-in-string"), Bare({.decodeDeclaredCharset = false}));
+  EXPECT_EQ(Str(asSent.text), body);
+  EXPECT_EQ(Str(asSent.responseBytes), body);
+  const Reply decoded = Call(HttpUrl("/charset-in-string"), Bare());
+  EXPECT_EQ(Str(decoded.responseBytes), body);
+  // The re-decoding is "Adodb.Stream"'s, whose members Wine 8 cannot call: there the text stays.
+  if (StreamMembersCallable()) EXPECT_NE(Str(decoded.text), body);
 }
 
 }  // namespace
