@@ -11,7 +11,8 @@
 #
 # The service's address is built into the program, so a release is made for one service. The
 # optimised builds live in build/release-windows and build/release-linux, apart from the test
-# builds.
+# builds. BRISEL_DIST names another folder for the artefacts than dist/ (the release test's
+# demo release goes there, so that it never replaces a real release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -51,8 +52,10 @@ jobs=2
 setup="brisel-$version-setup.exe"
 portable="brisel-$version-win32.zip"
 package="brisel_${version}_amd64.deb"
-mkdir -p dist
-rm -f "dist/$setup" "dist/$portable" "dist/$package" dist/SHA256SUMS
+dist="${BRISEL_DIST:-dist}"
+mkdir -p "$dist"
+dist="$(cd "$dist" && pwd)"
+rm -f "$dist/$setup" "$dist/$portable" "$dist/$package" "$dist/SHA256SUMS"
 export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}"
 
 echo "=== Windows build for $service"
@@ -67,8 +70,8 @@ sed -e "s|@VERSION@|$version|g" -e "s|@SERVICE_BASE_URL@|$service|g" packaging/w
 
 echo "=== Windows setup program and portable zip"
 makensis -V2 -INPUTCHARSET UTF8 "-DVERSION=$version" "-DPROGRAM=$PWD/$stage/brisel.exe" \
-  "-DICON=$PWD/platform/windows/brisel.ico" "-DOUTFILE=$PWD/dist/$setup" packaging/windows/brisel.nsi
-python3 packaging/windows/portable_zip.py "dist/$portable" "brisel.exe=$stage/brisel.exe" \
+  "-DICON=$PWD/platform/windows/brisel.ico" "-DOUTFILE=$dist/$setup" packaging/windows/brisel.nsi
+python3 packaging/windows/portable_zip.py "$dist/$portable" "brisel.exe=$stage/brisel.exe" \
   "使用说明.txt=$stage/usage-notes.txt"
 
 echo "=== Linux build and Debian package for $service"
@@ -79,8 +82,8 @@ cmake --preset linux-release -B build/release-linux -DBRISEL_PACKAGE=ON "-DSERVI
   "-DCMAKE_EXE_LINKER_FLAGS=$(flags LDFLAGS)" >/dev/null
 cmake --build build/release-linux -j"$jobs"
 (cd build/release-linux && cpack -G DEB -B package >/dev/null)
-cp "build/release-linux/package/$package" dist/
+cp "build/release-linux/package/$package" "$dist/"
 
-(cd dist && sha256sum "$setup" "$portable" "$package" >SHA256SUMS)
-echo "=== Release $version for $service in dist/:"
-(cd dist && ls -l "$setup" "$portable" "$package" SHA256SUMS)
+(cd "$dist" && sha256sum "$setup" "$portable" "$package" >SHA256SUMS)
+echo "=== Release $version for $service in $dist:"
+(cd "$dist" && ls -l "$setup" "$portable" "$package" SHA256SUMS)
