@@ -10,9 +10,15 @@ LINUX_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev libgtes
   duktape-dev libcurl4-openssl-dev fonts-wqy-microhei xvfb xauth python3 openssl tinyproxy locales
   nlohmann-json3-dev clang-14 libclang-rt-14-dev llvm-14)
 WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix mingw-w64-i686-dev wine wine32:i386)
+# Making the setup program, the zip and the Debian package, and checking them.
+RELEASE_PACKAGES=(nsis zip dpkg-dev fakeroot lintian desktop-file-utils appstream imagemagick xdotool
+  x11-utils)
 
+# "linux": the Linux build alone; "all" (the default): both builds; "release": both builds and
+# what making and checking the release artefacts takes.
 want=("${LINUX_PACKAGES[@]}")
 if [ "${1:-all}" != "linux" ]; then want+=("${WINDOWS_PACKAGES[@]}"); fi
+if [ "${1:-all}" = "release" ]; then want+=("${RELEASE_PACKAGES[@]}"); fi
 
 missing=()
 for package in "${want[@]}"; do

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds both builds and runs every test: the Linux suites natively and again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the Windows suites under Wine with the
-# Chinese locale (ANSI code page 936), then every fuzz target for a minute on its seeds.
+# Chinese locale (ANSI code page 936), then the release artefacts of a demo release
+# (tools/release_test.sh), then every fuzz target for a minute on its seeds.
 # Window tests draw on a virtual display (Xvfb).
 set -uo pipefail
 cd "$(dirname "$0")/.."
-bash tools/setup.sh all || exit 1
+bash tools/setup.sh release || exit 1
 
 export WINEPREFIX="${WINEPREFIX:-${HOME:-/root}/.wine-brisel}"
 display=99
@@ -42,6 +43,18 @@ for build in linux linux-asan windows; do
     status=1
   fi
 done
+
+echo "=== release artefacts"
+log="build/release-test.log"
+bash tools/release_test.sh 2>&1 | tee "$log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+summary=$(tail -n 1 "$log")
+if [[ "$summary" =~ ^([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
+  passed=$((passed + BASH_REMATCH[1]))
+  failed=$((failed + BASH_REMATCH[2]))
+else
+  status=1
+fi
 
 echo "=== fuzz targets, a minute each"
 bash tools/fuzz.sh --seconds "${FUZZ_SECONDS:-60}" || status=1

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -41,6 +42,7 @@ class QtWindow final : public TopLevelWindow {
                                             Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     window->setAttribute(Qt::WA_DeleteOnClose);  // closing destroys it, as on Windows
     window->setWindowTitle(ToQString(layout.title));
+    window->setWindowIcon(QIcon(QStringLiteral(":/brisel.ico")));  // the Windows build's icon
     window->setFixedSize(layout.width, layout.height);
     window->move(layout.left, layout.top);
     for (std::size_t i = 0; i < layout.controls.size(); ++i) {
