@@ -15,7 +15,10 @@
 #include <QUrl>
 #include <atomic>
 #include <cctype>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -35,6 +38,7 @@ std::string serviceBase;  // the local service, once it listens
 
 // The bench's own service address, in place of the one the program is built with.
 Text ServiceBaseUrl() { return Text(serviceBase.c_str()); }
+std::chrono::milliseconds DownloadDeadline() { return std::chrono::seconds(60); }
 
 namespace {
 
@@ -180,7 +184,7 @@ BENCHMARK(CurlPostNativeJson)->Unit(benchmark::kMillisecond);
 
 // Where the command's time goes.
 
-void PartEngineWithPrelude(benchmark::State& state) {  // five per run: 2 made, 1 in Parse, 2 in GetMember
+void PartEngineWithPrelude(benchmark::State& state) {  // two per run: the object made, and its Parse
   for (auto _ : state) {
     JsonObject object;
     benchmark::DoNotOptimize(&object);
@@ -200,7 +204,7 @@ void PartReplyConversion(benchmark::State& state) {
 }
 BENCHMARK(PartReplyConversion)->Unit(benchmark::kMicrosecond);
 
-void PartReadWithItsEngines(benchmark::State& state) {  // two objects made, then the reading
+void PartReadWithItsEngines(benchmark::State& state) {  // the run's object made, then the reading
   const Text reply(MakeReply());
   for (auto _ : state) {
     DownloadRun run;
@@ -209,15 +213,14 @@ void PartReadWithItsEngines(benchmark::State& state) {  // two objects made, the
 }
 BENCHMARK(PartReadWithItsEngines)->Unit(benchmark::kMillisecond);
 
-void PartParseAndReadsOnly(benchmark::State& state) {  // engine made by Parse and GetMember included
+void PartParseAndReadsOnly(benchmark::State& state) {  // the engine made by Parse included
   const Text replyText = Utf8ToAnsi(ToByteSet(Text(MakeReply())));
   JsonObject root;
   for (auto _ : state) {
     root.Parse(replyText);
-    std::unique_ptr<JsonObject> meta = root.GetMember("meta");
-    benchmark::DoNotOptimize(meta->GetJson("success"));
+    benchmark::DoNotOptimize(root.GetJson("meta.success"));
     benchmark::DoNotOptimize(root.GetJson("data"));
-    benchmark::DoNotOptimize(meta->GetJson("message"));
+    benchmark::DoNotOptimize(root.GetJson("meta.message"));
   }
 }
 BENCHMARK(PartParseAndReadsOnly)->Unit(benchmark::kMillisecond);
@@ -237,6 +240,54 @@ void ReferenceNativeJsonOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(ReferenceNativeJsonOnly)->Unit(benchmark::kMicrosecond);
+
+// A memory figure of the process in bytes: "VmHWM:" (peak resident) or "VmRSS:" (resident now).
+std::size_t StatusBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return static_cast<std::size_t>(std::atoll(line.c_str() + std::strlen(field))) * 1024;
+  }
+  return 0;
+}
+
+// Replies of 1 MB, the most the command reads, in the shapes that cost a reader most.
+std::string ShapeAtCap(int shape) {
+  constexpr std::size_t kCap = 1024 * 1024;
+  const auto fill = [&](std::string prefix, const std::string& unit, const std::string& suffix) {
+    while (prefix.size() + unit.size() + suffix.size() <= kCap) prefix += unit;
+    prefix.append(kCap - prefix.size() - suffix.size(), ' ');
+    return prefix + suffix;
+  };
+  const std::string refusal = R"({"meta":{"success":false,"message":"shape"},"data":null,"x":)";
+  switch (shape) {
+    case 0: return fill(refusal + "[[]", ",[]", "]}");
+    case 1: return fill(refusal + "[{}", ",{}", "]}");
+    case 2: return fill(R"({"meta":{"message":"inside","x":[[])", ",[]", R"(],"success":false}})");
+    case 3: return fill(R"({"meta":{"success":false,"message":"wide"},"a0":0)", R"(,"a":0)", "}");
+    case 4: return fill(R"({"meta":{"success":false,"message":"deep"},"x":)", "[", "}");
+    default: return fill(R"({"meta":{"success":false,"message":")", "m", R"("}})");
+  }
+}
+const char* const kShapeNames[] = {"empty arrays", "empty objects", "empty arrays in meta", "members", "nesting",
+                                   "a message"};
+
+// From the reply's arrival to the answer (the reading, the decision and the cut of the message),
+// and the peak memory that it takes above what the process held before.
+void ReadAtTheCap(benchmark::State& state) {
+  const Text reply(ShapeAtCap(static_cast<int>(state.range(0))));
+  state.SetLabel(kShapeNames[state.range(0)]);
+  double peakAbove = 0;
+  for (auto _ : state) {
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const std::size_t before = StatusBytes("VmRSS:");
+    DownloadRun run;
+    benchmark::DoNotOptimize(run.Read(reply));
+    peakAbove = std::max(peakAbove, static_cast<double>(StatusBytes("VmHWM:")) - static_cast<double>(before));
+  }
+  state.counters["peak_MB_above"] = peakAbove / (1024.0 * 1024.0);
+}
+BENCHMARK(ReadAtTheCap)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace brisel
