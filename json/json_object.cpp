@@ -49,7 +49,7 @@ std::unique_ptr<JsonObject> JsonObject::Clone() const {
   std::unique_ptr<JsonObject> copy(new JsonObject(CloneTag{}));
   CoInitialize();
   copy->rootName_ = rootName_;
-  CopyObject(copy->engine_, engine_);
+  CopyObject(copy->engine_, Engine());
   return copy;
 }
 
@@ -67,13 +67,18 @@ void JsonObject::InitEngine() {
   (void)CallBoolMethod(engine_, "Eval",
                        ConcatTexts("var ", rootName_,
                                    " = {}, str_Code = String.fromCharCode(9216), str_reg = new RegExp(str_Code, 'g')"));
+  untouched_ = true;
 }
 
 bool JsonObject::Parse(const Text& jsonText) {
   if (IsEmptyObject(engine_)) return false;
-  ClearObject(engine_);
-  InitEngine();
-  if (IsEmptyObject(engine_)) return false;
+  // An engine that nothing has used since it was made is as fresh as a new one.
+  if (!untouched_) {
+    ClearObject(engine_);
+    InitEngine();
+    if (IsEmptyObject(engine_)) return false;
+  }
+  untouched_ = false;
   (void)CallBoolMethod(engine_, "Eval", ConcatTexts("var ", rootName_, " = null"));
   // The text is checked here, as the engine will read it, and reaches the engine only as a
   // literal that cannot run code; a text that is not JSON leaves the root null.
@@ -83,10 +88,10 @@ bool JsonObject::Parse(const Text& jsonText) {
   return CallBoolMethod(engine_, "Eval", ConcatTexts(rootName_, " != null"));
 }
 
-bool JsonObject::Clear() { return CallBoolMethod(engine_, "Eval", ConcatTexts(rootName_, " = {}")); }
+bool JsonObject::Clear() { return CallBoolMethod(Engine(), "Eval", ConcatTexts(rootName_, " = {}")); }
 
 Text JsonObject::ToJson() const {
-  return CallTextMethod(engine_, "Eval", ConcatTexts("JSON.stringify(", rootName_, ")", kPlaceholdersToBackslashes));
+  return CallTextMethod(Engine(), "Eval", ConcatTexts("JSON.stringify(", rootName_, ")", kPlaceholdersToBackslashes));
 }
 
 Text JsonObject::Resolved(const Text& path) const {
@@ -96,7 +101,7 @@ Text JsonObject::Resolved(const Text& path) const {
 }
 
 bool JsonObject::ResolvePath(Text& path) const {
-  if (TextStartsWith(path, rootName_) && CallBoolMethod(engine_, "Eval", ConcatTexts(path, " != null"))) {
+  if (TextStartsWith(path, rootName_) && CallBoolMethod(Engine(), "Eval", ConcatTexts(path, " != null"))) {
     return true;
   }
   if (CompareTextBytes(path, "") == 0) {
@@ -106,7 +111,7 @@ bool JsonObject::ResolvePath(Text& path) const {
   } else {
     path = ConcatTexts(rootName_, ".", path);
   }
-  return CallBoolMethod(engine_, "Eval", ConcatTexts(path, " != null"));
+  return CallBoolMethod(Engine(), "Eval", ConcatTexts(path, " != null"));
 }
 
 bool JsonObject::SetValue(const Text& path, const Text& value, bool asJson) {
@@ -114,21 +119,21 @@ bool JsonObject::SetValue(const Text& path, const Text& value, bool asJson) {
   const bool exists = ResolvePath(p);
   if (asJson) {
     const Text json = value.IsEmpty() ? Text("{}") : value;
-    if (exists) return CallBoolMethod(engine_, "Eval", ConcatTexts(p, " = get__extend(", p, ", ", json, ")"));
-    return CallBoolMethod(engine_, "Eval", ConcatTexts(p, " = eval(", json, ")"));
+    if (exists) return CallBoolMethod(Engine(), "Eval", ConcatTexts(p, " = get__extend(", p, ", ", json, ")"));
+    return CallBoolMethod(Engine(), "Eval", ConcatTexts(p, " = eval(", json, ")"));
   }
-  return CallBoolMethod(engine_, "Eval",
+  return CallBoolMethod(Engine(), "Eval",
                         ConcatTexts(p, " = '", QuotedForScript(value), "'.replace(/\\\\/g, str_Code)"));
 }
 
 bool JsonObject::AssignJson(const Text& path, const Text& expression) {
-  return CallBoolMethod(engine_, "Eval", ConcatTexts(Resolved(path), " = eval(", expression, ")"));
+  return CallBoolMethod(Engine(), "Eval", ConcatTexts(Resolved(path), " = eval(", expression, ")"));
 }
 
 int32_t JsonObject::GetType(const Text& path) const {
   const Text p = Resolved(path);
-  if (CallBoolMethod(engine_, "Eval", ConcatTexts(p, " == null"))) return TypeNull;
-  const Text kind = CallTextMethod(engine_, "Eval", ConcatTexts("Object.prototype.toString.call(", p, ")"));
+  if (CallBoolMethod(Engine(), "Eval", ConcatTexts(p, " == null"))) return TypeNull;
+  const Text kind = CallTextMethod(Engine(), "Eval", ConcatTexts("Object.prototype.toString.call(", p, ")"));
   struct Known {
     const char* name;
     JsonType type;
@@ -146,18 +151,18 @@ int32_t JsonObject::GetType(const Text& path) const {
 
 Text JsonObject::GetText(const Text& path, bool asJson) const {
   const Text p = Resolved(path);
-  if (asJson) return CallTextMethod(engine_, "Eval", ConcatTexts("JSON.stringify(", p, ")", kPlaceholdersToBackslashes));
-  return CallTextMethod(engine_, "Eval", ConcatTexts(p, ".toString()", kPlaceholdersToBackslashes));
+  if (asJson) return CallTextMethod(Engine(), "Eval", ConcatTexts("JSON.stringify(", p, ")", kPlaceholdersToBackslashes));
+  return CallTextMethod(Engine(), "Eval", ConcatTexts(p, ".toString()", kPlaceholdersToBackslashes));
 }
 
 int32_t JsonObject::GetMemberNames(ValueArray<Text>& names, const Text& path) const {
-  const Text joined = CallTextMethod(engine_, "Eval", ConcatTexts("get__name_All(", Resolved(path), ")"));
+  const Text joined = CallTextMethod(Engine(), "Eval", ConcatTexts("get__name_All(", Resolved(path), ")"));
   names = SplitText(joined, "\r\n");
   return names.Count();
 }
 
 int32_t JsonObject::GetCount(const Text& path) const {
-  return ToInt(CallNumberMethod(engine_, "Eval", ConcatTexts("get__count(", Resolved(path), ")")));
+  return ToInt(CallNumberMethod(Engine(), "Eval", ConcatTexts("get__count(", Resolved(path), ")")));
 }
 
 std::unique_ptr<JsonObject> JsonObject::Transfer(const Text& value) const {
@@ -167,7 +172,7 @@ std::unique_ptr<JsonObject> JsonObject::Transfer(const Text& value) const {
   // the way, and a placeholder arrives as a placeholder, reading back as the backslash it
   // stands for.
   const Text json = CallTextMethod(
-      engine_, "Eval",
+      Engine(), "Eval",
       ConcatTexts("JSON.stringify(", value,
                   ").replace(/[\\u0080-\\uffff]/g, function (c) { return '\\\\u' + (c.charCodeAt(0) + 65536).toString(16).substr(1) })"));
   (void)copy->Parse(json);
@@ -179,7 +184,7 @@ std::unique_ptr<JsonObject> JsonObject::GetMember(const Text& path) const { retu
 bool JsonObject::AppendElement(const Text& value, const Text& path, bool asJson) {
   const Text p = Resolved(path);
   const Text element = asJson ? value : ConcatTexts("'", QuotedForScript(value), "'");
-  return CallBoolMethod(engine_, "Eval",
+  return CallBoolMethod(Engine(), "Eval",
                         ConcatTexts("if (Object.prototype.toString.call(", p, ") != '[object Array]') { ", p,
                                     " = new Array() } ", p, ".push(", element, ")"));
 }
@@ -191,40 +196,40 @@ std::unique_ptr<JsonObject> JsonObject::GetElement(int32_t index, const Text& pa
 Text JsonObject::GetElementText(int32_t index, const Text& path, bool asJson) const {
   const Text element = ConcatTexts(Resolved(path), "[", ToText(index), "]");
   if (asJson) {
-    return CallTextMethod(engine_, "Eval", ConcatTexts("JSON.stringify(", element, ")", kPlaceholdersToBackslashes));
+    return CallTextMethod(Engine(), "Eval", ConcatTexts("JSON.stringify(", element, ")", kPlaceholdersToBackslashes));
   }
-  return CallTextMethod(engine_, "Eval", ConcatTexts(element, kPlaceholdersToBackslashes));
+  return CallTextMethod(Engine(), "Eval", ConcatTexts(element, kPlaceholdersToBackslashes));
 }
 
 bool JsonObject::SetElement(int32_t index, const Text& path, const Text& value, bool asJson) {
   const Text element = asJson ? value : ConcatTexts("'", QuotedForScript(value), "'");
-  return CallBoolMethod(engine_, "Eval", ConcatTexts(Resolved(path), "[", ToText(index), "] = ", element));
+  return CallBoolMethod(Engine(), "Eval", ConcatTexts(Resolved(path), "[", ToText(index), "] = ", element));
 }
 
 bool JsonObject::RemoveElement(int32_t index, const Text& path) {
-  return CallBoolMethod(engine_, "Eval", ConcatTexts(Resolved(path), ".splice(", ToText(index), ", 1)"));
+  return CallBoolMethod(Engine(), "Eval", ConcatTexts(Resolved(path), ".splice(", ToText(index), ", 1)"));
 }
 
 bool JsonObject::DeleteMember(const Text& path) {
-  return CallBoolMethod(engine_, "Eval", ConcatTexts("delete ", Resolved(path)));
+  return CallBoolMethod(Engine(), "Eval", ConcatTexts("delete ", Resolved(path)));
 }
 
 bool JsonObject::SetNumber(const Text& path, double number) {
   const Text numberText = ToText(number);
-  return CallBoolMethod(engine_, "Eval", ConcatTexts(Resolved(path), " = ", numberText));
+  return CallBoolMethod(Engine(), "Eval", ConcatTexts(Resolved(path), " = ", numberText));
 }
 
 double JsonObject::GetNumber(const Text& path) const {
-  return CallNumberMethod(engine_, "Eval", Resolved(path));
+  return CallNumberMethod(Engine(), "Eval", Resolved(path));
 }
 
 Text JsonObject::GetJson(const Text& path) const {
-  return CallTextMethod(engine_, "Eval", ConcatTexts("JSON.stringify(", Resolved(path), ")", kPlaceholdersToBackslashes));
+  return CallTextMethod(Engine(), "Eval", ConcatTexts("JSON.stringify(", Resolved(path), ")", kPlaceholdersToBackslashes));
 }
 
 ComObject JsonObject::GetEngine() const {
   ComObject copy;
-  CopyObject(copy, engine_);
+  CopyObject(copy, Engine());
   return copy;
 }
 

@@ -119,8 +119,16 @@ class JsonObject {
   // A new object whose root is the value that `expression` gives in this engine.
   [[nodiscard]] std::unique_ptr<JsonObject> Transfer(const Text& expression) const;
 
+  // The engine, for an operation: it is no longer untouched.
+  [[nodiscard]] const ComObject& Engine() const {
+    untouched_ = false;
+    return engine_;
+  }
+
   Text rootName_ = kRootName;
   ComObject engine_;
+  // Nothing has run in the engine since InitEngine made it, and no other object shares it.
+  mutable bool untouched_ = false;
   bool destroyed_ = false;
 };
 
