@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QJsonDocument>
@@ -272,20 +273,42 @@ std::string ShapeAtCap(int shape) {
 const char* const kShapeNames[] = {"empty arrays", "empty objects", "empty arrays in meta", "members", "nesting",
                                    "a message"};
 
+// The peak memory that reading one reply takes above what the process held before, measured in a
+// child process of its own so that what earlier readings left to the allocator hides nothing.
+double PeakBytesAboveInChild(const Text& reply) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const double before = static_cast<double>(StatusBytes("VmRSS:"));
+    {
+      DownloadRun run;
+      benchmark::DoNotOptimize(run.Read(reply));
+    }
+    const double above = static_cast<double>(StatusBytes("VmHWM:")) - before;
+    (void)!write(fds[1], &above, sizeof above);
+    _exit(0);
+  }
+  close(fds[1]);
+  double above = -1;
+  if (child < 0 || read(fds[0], &above, sizeof above) != sizeof above) above = -1;
+  close(fds[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
+  return above;
+}
+
 // From the reply's arrival to the answer (the reading, the decision and the cut of the message),
-// and the peak memory that it takes above what the process held before.
+// and the peak memory that it takes.
 void ReadAtTheCap(benchmark::State& state) {
   const Text reply(ShapeAtCap(static_cast<int>(state.range(0))));
   state.SetLabel(kShapeNames[state.range(0)]);
-  double peakAbove = 0;
   for (auto _ : state) {
-    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
-    const std::size_t before = StatusBytes("VmRSS:");
     DownloadRun run;
     benchmark::DoNotOptimize(run.Read(reply));
-    peakAbove = std::max(peakAbove, static_cast<double>(StatusBytes("VmHWM:")) - static_cast<double>(before));
   }
-  state.counters["peak_MB_above"] = peakAbove / (1024.0 * 1024.0);
+  state.counters["peak_MB_above"] = PeakBytesAboveInChild(reply) / (1024.0 * 1024.0);
 }
 BENCHMARK(ReadAtTheCap)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
 
