@@ -99,8 +99,10 @@ void AddNonClientArea(RECT& rect, DWORD style, DWORD exStyle, UINT dpi) {
   if (Dpi().adjustWindowRectExForDpi != nullptr && Dpi().adjustWindowRectExForDpi(&rect, style, FALSE, exStyle, dpi)) {
     return;
   }
-  // Without the per-DPI function the system's metrics are those of the system DPI: scaled to `dpi`,
-  // which on such a system differs from it only for the reference DPI.
+  // Without the per-DPI function (before Windows 10) the frame is known only at the system DPI,
+  // which is every window's DPI there. Scaled to the reference DPI it is an estimate, a few pixels
+  // off at most, since borders do not grow with the scale as captions do; at the system DPI it is
+  // exact.
   RECT frame{0, 0, 0, 0};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   const UINT systemDpi = SystemDpi();
