@@ -67,6 +67,7 @@ void DeclareDpiAwareness() {
     const DpiFunctions& f = Dpi();
     if (f.setProcessDpiAwarenessContext != nullptr) {
       if (f.setProcessDpiAwarenessContext(kPerMonitorAwareV2)) return true;
+      // Systems that do not know v2 (Windows 10 1607, Wine 8) refuse it as an invalid parameter.
       if (GetLastError() != ERROR_ACCESS_DENIED && f.setProcessDpiAwarenessContext(kPerMonitorAware)) return true;
       return false;
     }
