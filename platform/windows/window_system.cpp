@@ -19,18 +19,119 @@ constexpr int kFirstControlId = 1000;
 DWORD windowThread = 0;
 constexpr wchar_t kWindowClass[] = L"BriselMainWindow";
 
-// Dialog font of the system, shared by every control for the program's life.
-HFONT MessageFont() {
-  static HFONT font = [] {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-      return CreateFontIndirectW(&metrics.lfMessageFont);
-    }
-    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  }();
-  return font;
+// The layout is given at the reference DPI: 100 % display scale.
+constexpr UINT kReferenceDpi = 96;
+constexpr UINT kDpiChangedMessage = 0x02E0;  // WM_DPICHANGED
+
+// The per-DPI functions of newer Windows (10 version 1607 on), bound by name at first use so that
+// the program still starts on Windows 7 and imports nothing beyond what it always did. A missing
+// one is null, and the callers fall back to the system-wide DPI.
+using DpiAwarenessContext = HANDLE;
+const DpiAwarenessContext kPerMonitorAwareV2 = reinterpret_cast<DpiAwarenessContext>(-4);
+const DpiAwarenessContext kPerMonitorAware = reinterpret_cast<DpiAwarenessContext>(-3);
+
+struct DpiFunctions {
+  UINT(WINAPI* getDpiForWindow)(HWND) = nullptr;
+  BOOL(WINAPI* systemParametersInfoForDpi)(UINT, UINT, void*, UINT, UINT) = nullptr;
+  BOOL(WINAPI* adjustWindowRectExForDpi)(RECT*, DWORD, BOOL, DWORD, UINT) = nullptr;
+  BOOL(WINAPI* setProcessDpiAwarenessContext)(DpiAwarenessContext) = nullptr;
+  BOOL(WINAPI* setProcessDpiAware)() = nullptr;
+};
+
+template <class Fn>
+void Bind(HMODULE module, const char* name, Fn& target) {
+  target = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
+
+const DpiFunctions& Dpi() {
+  static const DpiFunctions functions = [] {
+    DpiFunctions f;
+    // user32 is loaded for the life of every windowed process.
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    if (user32 == nullptr) return f;
+    Bind(user32, "GetDpiForWindow", f.getDpiForWindow);
+    Bind(user32, "SystemParametersInfoForDpi", f.systemParametersInfoForDpi);
+    Bind(user32, "AdjustWindowRectExForDpi", f.adjustWindowRectExForDpi);
+    Bind(user32, "SetProcessDpiAwarenessContext", f.setProcessDpiAwarenessContext);
+    Bind(user32, "SetProcessDPIAware", f.setProcessDpiAware);
+    return f;
+  }();
+  return functions;
+}
+
+// The manifest declares the awareness; this declares it again for a process started without
+// that manifest (the test programs), so that it too gets real pixels instead of stretched ones.
+// Refused, harmlessly, when the manifest or an earlier window has already settled it.
+void DeclareDpiAwareness() {
+  static const bool declared = [] {
+    const DpiFunctions& f = Dpi();
+    if (f.setProcessDpiAwarenessContext != nullptr) {
+      if (f.setProcessDpiAwarenessContext(kPerMonitorAwareV2)) return true;
+      // Systems that do not know v2 (Windows 10 1607, Wine 8) refuse it as an invalid parameter.
+      if (GetLastError() != ERROR_ACCESS_DENIED && f.setProcessDpiAwarenessContext(kPerMonitorAware)) return true;
+      return false;
+    }
+    return f.setProcessDpiAware != nullptr && f.setProcessDpiAware();
+  }();
+  (void)declared;
+}
+
+// The DPI of the screen as a whole: what every window has on systems without per-monitor DPI.
+UINT SystemDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : kReferenceDpi;
+}
+
+UINT WindowDpi(HWND hwnd) {
+  if (Dpi().getDpiForWindow != nullptr) {
+    if (const UINT dpi = Dpi().getDpiForWindow(hwnd); dpi != 0) return dpi;
+  }
+  return SystemDpi();
+}
+
+// A length of the 96-DPI layout at `dpi`, rounded to the nearest pixel (halves away from zero).
+int Scale(int length, UINT dpi) { return MulDiv(length, static_cast<int>(dpi), static_cast<int>(kReferenceDpi)); }
+
+// The frame and caption around a client area at `dpi`: `rect` grows from the client area to the
+// outer frame.
+void AddNonClientArea(RECT& rect, DWORD style, DWORD exStyle, UINT dpi) {
+  if (Dpi().adjustWindowRectExForDpi != nullptr && Dpi().adjustWindowRectExForDpi(&rect, style, FALSE, exStyle, dpi)) {
+    return;
+  }
+  // Without the per-DPI function (before Windows 10) the frame is known only at the system DPI,
+  // which is every window's DPI there. Scaled to the reference DPI it is an estimate, a few pixels
+  // off at most, since borders do not grow with the scale as captions do; at the system DPI it is
+  // exact.
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  const UINT systemDpi = SystemDpi();
+  auto toDpi = [&](LONG length) { return MulDiv(length, static_cast<int>(dpi), static_cast<int>(systemDpi)); };
+  rect.left += toDpi(frame.left);
+  rect.top += toDpi(frame.top);
+  rect.right += toDpi(frame.right);
+  rect.bottom += toDpi(frame.bottom);
+}
+
+// The system's message font for `dpi`; the stock dialog font when there is none.
+HFONT CreateMessageFont(UINT dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (Dpi().systemParametersInfoForDpi != nullptr &&
+      Dpi().systemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) {
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+  }
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    // These metrics are at the system DPI.
+    metrics.lfMessageFont.lfHeight =
+        MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), static_cast<int>(SystemDpi()));
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+  }
+  return nullptr;
+}
+
+using UniqueFont = UniqueHandle<HFONT, &DeleteObject>;
 
 class Win32Window final : public TopLevelWindow {
  public:
@@ -44,13 +145,26 @@ class Win32Window final : public TopLevelWindow {
 
   bool Build(const WindowLayout& layout) {
     if (!RegisterClassOnce()) return false;
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    hwnd_ = CreateWindowExW(0, kWindowClass, Wide(layout.title), style, layout.left, layout.top, layout.width,
-                            layout.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    // Made hidden at the layout's own size, then sized for its DPI (known only once it exists) and
+    // shown.
+    hwnd_ = CreateWindowExW(kExStyle, kWindowClass, Wide(layout.title), kStyle, layout.left, layout.top,
+                            layout.width, layout.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (hwnd_ == nullptr) return false;
-    for (std::size_t i = 0; i < layout.controls.size(); ++i) {
-      if (!AddControl(layout.controls[i], static_cast<int>(i))) return false;
+    // The layout's size is the outer frame at the reference DPI; what scales is the client area.
+    RECT frame{0, 0, 0, 0};
+    AddNonClientArea(frame, kStyle, kExStyle, kReferenceDpi);
+    clientWidth_ = layout.width - (frame.right - frame.left);
+    clientHeight_ = layout.height - (frame.bottom - frame.top);
+    controls_ = layout.controls;
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+      if (!AddControl(controls_[i], static_cast<int>(i))) return false;
     }
+    dpi_ = WindowDpi(hwnd_);
+    RECT outer{0, 0, Scale(clientWidth_, dpi_), Scale(clientHeight_, dpi_)};
+    AddNonClientArea(outer, kStyle, kExStyle, dpi_);
+    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOutControls();
     ShowWindow(hwnd_, SW_SHOWNORMAL);
     UpdateWindow(hwnd_);
     return true;
@@ -99,6 +213,7 @@ class Win32Window final : public TopLevelWindow {
     return registered;
   }
 
+  // Placed and given its font by LayOutControls.
   bool AddControl(const ControlLayout& c, int index) {
     const wchar_t* cls = L"BUTTON";
     DWORD style = WS_CHILD | WS_VISIBLE;
@@ -112,12 +227,25 @@ class Win32Window final : public TopLevelWindow {
         exStyle = WS_EX_CLIENTEDGE;
         break;
     }
-    HWND control = CreateWindowExW(exStyle, cls, Wide(c.text), style, c.left, c.top, c.width, c.height, hwnd_,
+    HWND control = CreateWindowExW(exStyle, cls, Wide(c.text), style, 0, 0, 0, 0, hwnd_,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)),
                                    GetModuleHandleW(nullptr), nullptr);
-    if (control == nullptr) return false;
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(MessageFont()), FALSE);
-    return true;
+    return control != nullptr;
+  }
+
+  // Each control at its layout rectangle scaled to the window's DPI, in the message font of that DPI.
+  void LayOutControls() {
+    UniqueFont font(CreateMessageFont(dpi_));
+    const auto shown = font ? font.Get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+      HWND control = Control(static_cast<int>(i));
+      const ControlLayout& c = controls_[i];
+      SetWindowPos(control, nullptr, Scale(c.left, dpi_), Scale(c.top, dpi_), Scale(c.width, dpi_),
+                   Scale(c.height, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
+      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(shown), TRUE);
+    }
+    // The font the controls had until now is deleted only here, once none of them uses it.
+    font_ = std::move(font);
   }
 
   HWND Control(int index) const {
@@ -136,6 +264,8 @@ class Win32Window final : public TopLevelWindow {
         case WM_COMMAND:
           if (HIWORD(wParam) == BN_CLICKED) return self->OnButtonClicked(LOWORD(wParam) - kFirstControlId);
           break;
+        case kDpiChangedMessage:
+          return self->OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         case WM_DESTROY:
           return self->OnDestroy();
         default:
@@ -150,6 +280,15 @@ class Win32Window final : public TopLevelWindow {
     return 0;
   }
 
+  // Moved to a display of another scale, or the scale changed: the system suggests the frame.
+  LRESULT OnDpiChanged(UINT dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOutControls();
+    return 0;
+  }
+
   LRESULT OnDestroy() {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     hwnd_ = nullptr;
@@ -157,8 +296,17 @@ class Win32Window final : public TopLevelWindow {
     return 0;
   }
 
+  static constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  static constexpr DWORD kExStyle = 0;
+
   HWND hwnd_ = nullptr;
   ClickHandler onClick_;
+  // The layout at the reference DPI, and the DPI that the window is laid out for now.
+  int clientWidth_ = 0;
+  int clientHeight_ = 0;
+  std::vector<ControlLayout> controls_;
+  UINT dpi_ = kReferenceDpi;
+  UniqueFont font_;  // the controls' font; deleted after the window and its controls
 };
 
 }  // namespace
@@ -169,6 +317,7 @@ std::unique_ptr<TopLevelWindow> TopLevelWindow::Create(const WindowLayout& layou
     return InitCommonControlsEx(&icc) != FALSE;
   }();
   (void)commonControls;
+  DeclareDpiAwareness();
   windowThread = GetCurrentThreadId();
   auto window = std::make_unique<Win32Window>(std::move(onClick));
   if (!window->Build(layout)) return nullptr;
@@ -238,6 +387,7 @@ WaitEnd DispatchMessagesUntil(WorkerSignal& signal, int timeoutMs) {
 }
 
 void ShowMessageBox(const std::u16string& text, const std::u16string& caption, BoxIcon icon) {
+  DeclareDpiAwareness();
   UINT type = MB_OK | MB_TASKMODAL;
   if (icon == BoxIcon::Error) type |= MB_ICONERROR;
   MessageBoxW(nullptr, Wide(text), Wide(caption), type);
