@@ -1,5 +1,6 @@
 #include "app/request_worker.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/automation.h"
@@ -11,8 +12,10 @@ namespace {
 
 std::atomic<bool> workersLetGo = false;
 
+using Clock = std::chrono::steady_clock;
+
 // How long a worker has to end after its request was cancelled before it is let go.
-constexpr int kEndAfterCancelMs = 1000;
+constexpr auto kEndAfterCancel = std::chrono::milliseconds(1000);
 
 }  // namespace
 
@@ -37,8 +40,11 @@ RequestWorker::RequestWorker(Work work) : job_(std::make_shared<Job>()) {
 
 RequestWorker::~RequestWorker() {
   if (!thread_.joinable()) return;
-  job_->cancellation.Cancel();
-  if (job_->done->WaitRaised(kEndAfterCancelMs)) {
+  Cancel();
+  // The time since the cancel counts: after a deadline the window's thread has been busy with
+  // the user (the message box) and does not wait again.
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(cancelledAt_ + kEndAfterCancel - Clock::now());
+  if (job_->done->WaitRaised(static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)))) {
     thread_.join();
   } else {
     workersLetGo = true;
@@ -53,13 +59,18 @@ RequestWorker::End RequestWorker::Wait(std::chrono::milliseconds timeout) {
       answered_ = true;
       return End::kAnswered;
     case platform::WaitEnd::kTimedOut:
-      job_->cancellation.Cancel();
+      Cancel();
       return End::kDeadlinePassed;
     case platform::WaitEnd::kQuit:
-      job_->cancellation.Cancel();
+      Cancel();
       return End::kProgramEnding;
   }
   return End::kProgramEnding;
+}
+
+void RequestWorker::Cancel() {
+  if (cancelledAt_ == Clock::time_point()) cancelledAt_ = Clock::now();
+  job_->cancellation.Cancel();
 }
 
 Text RequestWorker::Reply() const { return answered_ ? job_->reply : Text(); }

@@ -27,8 +27,8 @@ class RequestWorker {
   explicit RequestWorker(Work work);
   RequestWorker(const RequestWorker&) = delete;
   RequestWorker& operator=(const RequestWorker&) = delete;
-  // Cancels a request still running and waits up to a second for the worker to end; one that
-  // does not is let go (see WorkersLetGo).
+  // Cancels a request still running and gives the worker up to a second from the cancel to end;
+  // one that does not is let go (see WorkersLetGo).
   ~RequestWorker();
 
   enum class End { kAnswered, kDeadlinePassed, kProgramEnding };
@@ -41,9 +41,14 @@ class RequestWorker {
 
  private:
   struct Job;
+
+  // Cancels the request; the first time is kept.
+  void Cancel();
+
   std::shared_ptr<Job> job_;
   std::thread thread_;
   bool answered_ = false;
+  std::chrono::steady_clock::time_point cancelledAt_{};
 };
 
 // True once a worker had to be let go while its request was still blocked: the program then
