@@ -214,7 +214,8 @@ bool DownloadRun::IsDataUnchanged(const Text& address) {
   // reading made of "data" on the way out (a code page's best fit, a backslash that the object's
   // placeholder stood for) would show as a difference.
   (void)root_.SetValue("addressToOpen", address, false);
-  return CompareTextBytes(root_.GetJson("da.addressToOpen === da.data"), "true") == 0;
+  const Text root = JsonObject::kRootName;
+  return CompareTextBytes(root_.GetJson(ConcatTexts(root, ".addressToOpen === ", root, ".data")), "true") == 0;
 }
 
 void DownloadCommand(MainWindow& window) {
