@@ -165,17 +165,16 @@ class QtSignal final : public WorkerSignal {
     return raisedChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return raised_; });
   }
 
-  // Runs the loop until Raise quits it (or something else does); false when raised before.
-  bool RunUntilRaised(QEventLoop& loop) {
+  // Runs the loop until Raise quits it (or something else does); not at all when raised before.
+  void RunUntilRaised(QEventLoop& loop) {
     {
       const std::lock_guard lock(mutex_);
-      if (raised_) return false;
+      if (raised_) return;
       waiting_ = &loop;
     }
     loop.exec();
     const std::lock_guard lock(mutex_);
     waiting_ = nullptr;
-    return true;
   }
 
   [[nodiscard]] bool IsRaised() {
@@ -211,11 +210,9 @@ WaitEnd DispatchMessagesUntil(WorkerSignal& signal, int timeoutMs) {
   // also ends every loop that runs).
   QObject::connect(&app, &QGuiApplication::lastWindowClosed, &loop, &QEventLoop::quit);
   deadline.start(timeoutMs);
-  if (qtSignal.RunUntilRaised(loop)) {
-    if (qtSignal.IsRaised()) return WaitEnd::kRaised;
-    return deadline.isActive() ? WaitEnd::kQuit : WaitEnd::kTimedOut;
-  }
-  return WaitEnd::kRaised;
+  qtSignal.RunUntilRaised(loop);
+  if (qtSignal.IsRaised()) return WaitEnd::kRaised;
+  return deadline.isActive() ? WaitEnd::kQuit : WaitEnd::kTimedOut;
 }
 
 void ShowMessageBox(const std::u16string& text, const std::u16string& caption, BoxIcon icon) {
