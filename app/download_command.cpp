@@ -6,11 +6,10 @@
 #include "app/main_window.h"
 #include "app/request_worker.h"
 #include "app/service.h"
-#include "encoding/code_page_conversions.h"
 #include "http/web_request.h"
+#include "values/code_page_conversions.h"
 #include "values/core_operations.h"
 #include "values/text_operations.h"
-#include "values/wide_text.h"
 #include "values/window_services.h"
 
 namespace brisel {

@@ -3,7 +3,7 @@
 #include "app/commands.h"
 #include "app/request_worker.h"
 #include "product.h"
-#include "values/wide_text.h"
+#include "values/code_page_conversions.h"
 #include "values/runtime_error.h"
 
 namespace brisel {

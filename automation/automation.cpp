@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "values/wide_text.h"
 #include "platform/automation.h"
+#include "values/code_page_conversions.h"
 
 namespace brisel {
 

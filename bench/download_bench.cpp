@@ -26,9 +26,9 @@
 #include "app/download_command.h"
 #include "app/service.h"
 #include "bench/loopback_listener.h"
-#include "encoding/code_page_conversions.h"
 #include "http/web_request.h"
 #include "json/json_object.h"
+#include "values/code_page_conversions.h"
 #include "values/text_operations.h"
 
 namespace brisel {

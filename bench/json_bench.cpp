@@ -13,10 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "encoding/code_page_conversions.h"
-#include "values/wide_text.h"
 #include "json/json_object.h"
 #include "json/json_text.h"
+#include "values/code_page_conversions.h"
 
 namespace brisel {
 namespace {

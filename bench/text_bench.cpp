@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "encoding/code_page_conversions.h"
+#include "values/code_page_conversions.h"
 #include "values/text_operations.h"
 
 namespace brisel {

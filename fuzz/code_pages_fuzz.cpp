@@ -9,12 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "encoding/code_page_conversions.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/code_page.h"
 #include "values/byte_set.h"
+#include "values/code_page_conversions.h"
 #include "values/text.h"
-#include "values/wide_text.h"
 
 namespace brisel::fuzz {
 namespace {
@@ -98,7 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::size_t zero = plain.find(u'\0');
     if (zero != std::u16string::npos) plain.resize(zero);
     // Without the composite check that Utf16ToAnsi asks for: UTF-8 is converted without it.
-    const Text viaUtf16(std::string_view(Utf16ToMultiByte(platform::kCodePage936, 0, plain)));
+    std::string gbk(plain.size() * 2, '\0');
+    gbk.resize(static_cast<std::size_t>(platform::WideCharToMultiByte(platform::kCodePage936, 0, plain.data(),
+                                                                      static_cast<int>(plain.size()), gbk.data(),
+                                                                      static_cast<int>(gbk.size()), nullptr, nullptr)));
+    const Text viaUtf16{std::string_view(gbk)};
     FUZZ_CHECK(fromUtf8 == viaUtf16, "UTF-8 " + Shown(bytes) + " gave " + Shown(fromUtf8.View()) + ", through UTF-16 " +
                                          Shown(viaUtf16.View()));
   }

@@ -10,14 +10,13 @@
 #include <string>
 #include <string_view>
 
-#include "encoding/code_page_conversions.h"
 #include "fuzz/fuzz_check.h"
 #include "json/json_object.h"
 #include "json/json_text.h"
+#include "values/code_page_conversions.h"
 #include "values/core_operations.h"
 #include "values/text.h"
 #include "values/text_operations.h"
-#include "values/wide_text.h"
 
 namespace {
 

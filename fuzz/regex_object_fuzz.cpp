@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "encoding/code_page_conversions.h"
 #include "fuzz/fuzz_check.h"
 #include "regex/regex_object.h"
+#include "values/code_page_conversions.h"
 #include "values/text.h"
 #include "values/text_operations.h"
 

@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "encoding/code_page_conversions.h"
 #include "http/charset_decoding.h"
 #include "http/cookies.h"
 #include "http/request_headers.h"
@@ -14,6 +13,7 @@
 #include "platform/winhttp.h"
 #include "regex/regex_object.h"
 #include "values/allocation.h"
+#include "values/code_page_conversions.h"
 #include "values/core_operations.h"
 #include "values/text_operations.h"
 #include "values/window_services.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "values/wide_text.h"
 #include "json/json_text.h"
 #include "json/script_prelude.h"
+#include "values/code_page_conversions.h"
 #include "values/core_operations.h"
 #include "values/text_operations.h"
 

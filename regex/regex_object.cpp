@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "values/wide_text.h"
+#include "values/code_page_conversions.h"
 #include "values/text_operations.h"
 
 namespace brisel {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "values/wide_text.h"
 #include "platform/window_system.h"
+#include "values/code_page_conversions.h"
 #include "values/core_operations.h"
 #include "values/value_array.h"
 

@@ -1,7 +1,7 @@
 #include "values/window_services.h"
 
-#include "values/wide_text.h"
 #include "platform/window_system.h"
+#include "values/code_page_conversions.h"
 
 namespace brisel {
 

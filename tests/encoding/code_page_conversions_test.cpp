@@ -3,9 +3,8 @@
 
 #include <string>
 
-#include "encoding/code_page_conversions.h"
-#include "values/wide_text.h"
 #include "tests/support/bytes.h"
+#include "values/code_page_conversions.h"
 
 namespace brisel {
 namespace {

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "encoding/code_page_conversions.h"
 #include "platform/code_page.h"
+#include "values/code_page_conversions.h"
 
 namespace brisel::code_page_table {
 

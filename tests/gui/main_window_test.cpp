@@ -4,9 +4,9 @@
 
 #include "app/main_window.h"
 #include "app/service.h"
-#include "values/wide_text.h"
 #include "tests/support/open_log.h"
 #include "tests/support/window_probe.h"
+#include "values/code_page_conversions.h"
 #include "values/window_services.h"
 
 namespace brisel {

@@ -18,7 +18,7 @@
 #include "tests/support/bytes.h"
 #include "tests/support/http_service.h"
 #include "tests/support/window_probe.h"
-#include "values/wide_text.h"
+#include "values/code_page_conversions.h"
 
 namespace brisel {
 namespace {

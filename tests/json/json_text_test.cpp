@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "values/wide_text.h"
 #include "json/json_object.h"
 #include "tests/support/bytes.h"
+#include "values/code_page_conversions.h"
 
 namespace brisel {
 namespace {

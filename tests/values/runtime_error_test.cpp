@@ -7,9 +7,9 @@
 #include <limits>
 #include <string>
 
-#include "values/wide_text.h"
 #include "tests/support/window_probe.h"
 #include "values/byte_set.h"
+#include "values/code_page_conversions.h"
 #include "values/runtime_error.h"
 #include "values/value_array.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "values/wide_text.h"
 #include "tests/support/bytes.h"
 #include "tests/support/window_probe.h"
+#include "values/code_page_conversions.h"
 #include "values/text_operations.h"
 
 namespace brisel {
