@@ -22,15 +22,13 @@ namespace brisel {
 
 namespace {
 
-namespace wh = platform;
-
 using UniqueInternet = platform::UniqueHandle<platform::WinHttpHandle, &platform::WinHttpCloseHandle>;
 
 constexpr int32_t kDefaultTimeoutMs = 30000;
 // The largest piece of the reply read at once.
 constexpr uint32_t kMaxReadBytes = 1u << 20;
-constexpr uint32_t kSecurityFlags =
-    wh::kIgnoreUnknownCa | wh::kIgnoreCertWrongUsage | wh::kIgnoreCertCnInvalid | wh::kIgnoreCertDateInvalid;
+constexpr uint32_t kSecurityFlags = platform::kIgnoreUnknownCa | platform::kIgnoreCertWrongUsage |
+                                    platform::kIgnoreCertCnInvalid | platform::kIgnoreCertDateInvalid;
 static_assert(kSecurityFlags == 0x3300);
 
 constexpr std::array<const char*, 8> kVerbs = {"GET", "POST", "HEAD", "PUT", "OPTIONS", "DELETE", "TRACE", "CONNECT"};
@@ -41,16 +39,14 @@ T& OutputOr(T* requested, T& scratch) {
   return requested != nullptr ? *requested : scratch;
 }
 
-const char16_t* Wide(const ByteSet& utf16) { return WideStringData(utf16); }
-
 // The UTF-16 characters [text, text + count) as a set without terminator.
 ByteSet WideCharacters(const char16_t* text, uint32_t count) {
   if (text == nullptr || count == 0) return ByteSet();
   return ByteSet(text, std::size_t{count} * sizeof(char16_t));
 }
 
-bool SetOptionValue(wh::WinHttpHandle handle, uint32_t option, uint32_t value) {
-  return wh::WinHttpSetOption(handle, option, &value, sizeof value);
+bool SetOptionValue(platform::WinHttpHandle handle, uint32_t option, uint32_t value) {
+  return platform::WinHttpSetOption(handle, option, &value, sizeof value);
 }
 
 }  // namespace
@@ -76,14 +72,14 @@ class RequestHandles {
   }
 
   // Keeps a handle just opened; a cancelled call closes it at once, and its slot stays empty.
-  void Keep(Slot slot, wh::WinHttpHandle handle) {
+  void Keep(Slot slot, platform::WinHttpHandle handle) {
     const std::lock_guard lock(mutex_);
     UniqueInternet kept(handle);
     if (cancellation_ == nullptr || !cancellation_->cancelled_) slots_[slot] = std::move(kept);
   }
 
   // The handle of a slot; null when it was never opened or has been closed.
-  [[nodiscard]] wh::WinHttpHandle Get(Slot slot) const {
+  [[nodiscard]] platform::WinHttpHandle Get(Slot slot) const {
     const std::lock_guard lock(mutex_);
     return slots_[slot].Get();
   }
@@ -111,202 +107,291 @@ const char* RequestVerb(int32_t method) {
   return kVerbs[static_cast<std::size_t>(method)];
 }
 
-Text WebRequest(const Text& url, const WebRequestOptions& options) {
-  // The charset detector lives for the whole call, made before any transport call and destroyed
-  // after the handles are closed.
-  std::optional<RegexObject> detector;
-  if (options.decodeDeclaredCharset) detector.emplace();
-  RequestHandles handles(options.cancellation);
-  const auto session = [&] { return handles.Get(RequestHandles::kSession); };
-  const auto connection = [&] { return handles.Get(RequestHandles::kConnection); };
-  const auto request = [&] { return handles.Get(RequestHandles::kRequest); };
+namespace {
 
-  Text scratchCookies, scratchNewCookies, scratchHeaders, scratchLocation, scratchStatus;
-  ByteSet scratchBytes;
-  Text& cookies = OutputOr(options.cookies, scratchCookies);
-  Text& newCookies = OutputOr(options.newCookies, scratchNewCookies);
-  Text& responseHeaders = OutputOr(options.responseHeaders, scratchHeaders);
-  Text& location = OutputOr(options.location, scratchLocation);
-  Text& statusText = OutputOr(options.statusText, scratchStatus);
-  ByteSet& responseBytes = OutputOr(options.responseBytes, scratchBytes);
+// How a failed step ends the call. An ordinary ending lets waiting window messages through
+// before the handles close; an early one closes them at once. A null status text leaves the
+// caller's statusText as it was.
+struct Ending {
+  const char* statusText;
+  bool early = false;
+};
+using StepResult = std::optional<Ending>;  // nothing: the call goes on
+constexpr StepResult kGoOn = std::nullopt;
 
-  // An ordinary ending lets waiting window messages through before the handles close; an early
-  // ending closes them at once.
-  const auto failOrdinary = [&](const char* text) {
-    statusText = text;
+// One call of WebRequest, step by step, each step a member named for what it does. The charset
+// detector lives for the whole call: made before any transport call and destroyed after the
+// handles are closed (members are destroyed in reverse order).
+class RequestCall {
+ public:
+  RequestCall(const Text& url, const WebRequestOptions& options)
+      : url_(url),
+        options_(options),
+        detector_(options.decodeDeclaredCharset ? std::make_optional<RegexObject>() : std::nullopt),
+        handles_(options.cancellation),
+        cookies_(OutputOr(options.cookies, scratchCookies_)),
+        newCookies_(OutputOr(options.newCookies, scratchNewCookies_)),
+        responseHeaders_(OutputOr(options.responseHeaders, scratchHeaders_)),
+        location_(OutputOr(options.location, scratchLocation_)),
+        statusText_(OutputOr(options.statusText, scratchStatus_)),
+        responseBytes_(OutputOr(options.responseBytes, scratchBytes_)) {}
+
+  Text Run() {
+    using Step = StepResult (RequestCall::*)();
+    static constexpr Step kSteps[] = {
+        &RequestCall::CheckPlatform,  &RequestCall::CrackUrl,       &RequestCall::OpenSession,
+        &RequestCall::SetTimeouts,    &RequestCall::Connect,        &RequestCall::OpenRequest,
+        &RequestCall::SetCredentials, &RequestCall::SetOptions,     &RequestCall::AddHeaders,
+        &RequestCall::Send,           &RequestCall::ReadBody,       &RequestCall::ReadResponseHeaders,
+    };
+    for (const Step step : kSteps) {
+      if (const StepResult ending = (this->*step)()) return End(*ending);
+    }
+    ReadHeaderLines();
+    Text replyText = TakeReply();
     ProcessEvents();
-    handles.Close();
+    handles_.Close();
+    return replyText;
+  }
+
+ private:
+  [[nodiscard]] platform::WinHttpHandle Session() const { return handles_.Get(RequestHandles::kSession); }
+  [[nodiscard]] platform::WinHttpHandle Connection() const { return handles_.Get(RequestHandles::kConnection); }
+  [[nodiscard]] platform::WinHttpHandle Request() const { return handles_.Get(RequestHandles::kRequest); }
+
+  Text End(const Ending& ending) {
+    if (ending.statusText != nullptr) statusText_ = ending.statusText;
+    if (!ending.early) ProcessEvents();
+    handles_.Close();
     return Text();
-  };
-  const auto failEarly = [&](const char* text) {
-    statusText = text;
-    handles.Close();
-    return Text();
-  };
-
-  if (!wh::WinHttpCheckPlatform()) return failEarly(kErrorNoWinHttp);
-
-  const ByteSet wideUrl = AnsiToUtf16(url);
-  wh::UrlComponents parts;
-  parts.schemeLength = wh::kUrlPartWanted;
-  parts.hostNameLength = wh::kUrlPartWanted;
-  parts.urlPathLength = wh::kUrlPartWanted;
-  parts.extraInfoLength = wh::kUrlPartWanted;
-  const uint32_t urlLength = static_cast<uint32_t>(wideUrl.Length() / 2 - (wideUrl.IsEmpty() ? 0 : 1));
-  if (!wh::WinHttpCrackUrl(Wide(wideUrl), urlLength, 0, &parts)) return failOrdinary(kErrorCrackUrl);
-
-  const Text hostName = Utf16ToAnsi(WideCharacters(parts.hostName, parts.hostNameLength));
-  ByteSet objectName;
-  if (static_cast<int32_t>(parts.urlPathLength) < 1) {
-    objectName = AnsiToUtf16("/");  // a query without a path is not sent
-  } else {
-    const ByteSet path = WideCharacters(parts.urlPath, parts.urlPathLength);
-    const ByteSet extra = WideCharacters(parts.extraInfo, parts.extraInfoLength);
-    const ByteSet terminator = BlankByteSet(2);
-    objectName = ConcatByteSets(path, extra, terminator);
-  }
-  const uint16_t port = parts.port;
-  const bool secure = parts.schemeNumber == wh::kSchemeHttps;
-
-  const bool viaProxy = !options.proxyAddress.IsEmpty();
-  Text proxyName;
-  if (viaProxy) proxyName = secure ? options.proxyAddress : ConcatTexts("http=", options.proxyAddress);
-  const ByteSet wideProxyName = AnsiToUtf16(proxyName);
-  handles.Keep(RequestHandles::kSession, wh::WinHttpOpen(nullptr, viaProxy ? wh::kAccessNamedProxy : wh::kAccessNoProxy,
-                                        viaProxy ? Wide(wideProxyName) : nullptr, nullptr, 0));
-  if (session() == nullptr) return failOrdinary(kErrorOpenSession);
-
-  const int32_t timeoutMs = options.timeoutSeconds > 0 ? options.timeoutSeconds * 1000 : kDefaultTimeoutMs;
-  if (!wh::WinHttpSetTimeouts(session(), timeoutMs, timeoutMs, timeoutMs, timeoutMs)) {
-    return failOrdinary(kErrorSetTimeouts);
   }
 
-  const ByteSet wideHost = AnsiToUtf16(hostName);
-  handles.Keep(RequestHandles::kConnection, wh::WinHttpConnect(session(), Wide(wideHost), port, 0));
-  if (connection() == nullptr) return failOrdinary(kErrorConnect);
-
-  const ByteSet wideVerb = AnsiToUtf16(RequestVerb(options.method));
-  handles.Keep(RequestHandles::kRequest, wh::WinHttpOpenRequest(connection(), Wide(wideVerb), Wide(objectName), nullptr,
-                                               nullptr, nullptr, secure ? wh::kRequestSecure : 0));
-  if (request() == nullptr) return failOrdinary(kErrorOpenRequest);
-
-  const auto setCredentials = [&](uint32_t target, const Text& user, const Text& password) {
-    if (user.IsEmpty() || password.IsEmpty()) return true;
-    const ByteSet wideUser = AnsiToUtf16(user);
-    const ByteSet widePassword = AnsiToUtf16(password);
-    return wh::WinHttpSetCredentials(request(), target, wh::kAuthSchemeBasic, Wide(wideUser),
-                                     Wide(widePassword), nullptr);
-  };
-  if (!setCredentials(wh::kAuthTargetServer, options.userName, options.password)) {
-    return failEarly(kErrorSetCredentials);
-  }
-  if (!setCredentials(wh::kAuthTargetProxy, options.proxyUserName, options.proxyPassword)) {
-    return failEarly(kErrorSetCredentials);
+  StepResult CheckPlatform() {
+    if (!platform::WinHttpCheckPlatform()) return Ending{kErrorNoWinHttp, true};
+    return kGoOn;
   }
 
-  // Certificate errors never stop an HTTPS request; set on plain HTTP requests too.
-  if (!SetOptionValue(request(), wh::kOptionSecurityFlags, kSecurityFlags)) {
-    return failEarly(kErrorSecurityFlags);
-  }
-  // Without cookies of the caller's, the transport neither stores nor sends cookies of its own.
-  // With them, its own handling stays on (the default), and option 79 with value 1 switches on
-  // certificate revocation checks.
-  const bool cookieOption = cookies.IsEmpty()
-                                ? SetOptionValue(request(), wh::kOptionDisableFeature, wh::kDisableCookies)
-                                : SetOptionValue(request(), wh::kOptionEnableFeature, wh::kEnableSslRevocation);
-  if (!cookieOption) return failEarly(kErrorCookieOption);
-  if (options.noRedirect &&
-      !SetOptionValue(request(), wh::kOptionDisableFeature, wh::kDisableRedirects)) {
-    return failEarly(kErrorRedirectOption);
+  // The host, port, scheme and object name (path and query) of the address.
+  StepResult CrackUrl() {
+    const ByteSet wideUrl = AnsiToUtf16(url_);
+    platform::UrlComponents parts;
+    parts.schemeLength = platform::kUrlPartWanted;
+    parts.hostNameLength = platform::kUrlPartWanted;
+    parts.urlPathLength = platform::kUrlPartWanted;
+    parts.extraInfoLength = platform::kUrlPartWanted;
+    const uint32_t urlLength = static_cast<uint32_t>(wideUrl.Length() / 2 - (wideUrl.IsEmpty() ? 0 : 1));
+    if (!platform::WinHttpCrackUrl(WideStringData(wideUrl), urlLength, 0, &parts)) return Ending{kErrorCrackUrl};
+
+    hostName_ = Utf16ToAnsi(WideCharacters(parts.hostName, parts.hostNameLength));
+    if (static_cast<int32_t>(parts.urlPathLength) < 1) {
+      objectName_ = AnsiToUtf16("/");  // a query without a path is not sent
+    } else {
+      const ByteSet path = WideCharacters(parts.urlPath, parts.urlPathLength);
+      const ByteSet extra = WideCharacters(parts.extraInfo, parts.extraInfoLength);
+      const ByteSet terminator = BlankByteSet(2);
+      objectName_ = ConcatByteSets(path, extra, terminator);
+    }
+    port_ = parts.port;
+    secure_ = parts.schemeNumber == platform::kSchemeHttps;
+    return kGoOn;
   }
 
-  const Text headerBlock = PrepareRequestHeaders(options.extraHeaders, options.method, cookies,
-                                                 options.completeHeaders, options.normaliseNames);
-  const ByteSet wideHeaders = AnsiToUtf16(headerBlock);
-  // Characters without the terminator; the empty block gives -1: up to the terminator.
-  const uint32_t headersLength = static_cast<uint32_t>(wideHeaders.Length() / 2 - 1);
-  if (!wh::WinHttpAddRequestHeaders(request(), Wide(wideHeaders), headersLength, wh::kAddHeaderAdd)) {
-    return failOrdinary(kErrorAddHeaders);
+  StepResult OpenSession() {
+    const bool viaProxy = !options_.proxyAddress.IsEmpty();
+    Text proxyName;
+    if (viaProxy) proxyName = secure_ ? options_.proxyAddress : ConcatTexts("http=", options_.proxyAddress);
+    const ByteSet wideProxyName = AnsiToUtf16(proxyName);
+    handles_.Keep(RequestHandles::kSession,
+                  platform::WinHttpOpen(nullptr, viaProxy ? platform::kAccessNamedProxy : platform::kAccessNoProxy,
+                                        viaProxy ? WideStringData(wideProxyName) : nullptr, nullptr, 0));
+    if (Session() == nullptr) return Ending{kErrorOpenSession};
+    return kGoOn;
   }
 
-  ByteSet bodyFromText;
-  if (options.bodyBytes.IsEmpty()) bodyFromText = ToByteSet(options.bodyText);
-  const ByteSet& body = options.bodyBytes.IsEmpty() ? bodyFromText : options.bodyBytes;
-  const uint32_t bodyLength = static_cast<uint32_t>(body.Length());
-  if (!wh::WinHttpSendRequest(request(), nullptr, 0, ByteSetData(body), bodyLength, bodyLength, 0)) {
-    return failOrdinary(kErrorSend);
+  StepResult SetTimeouts() {
+    const int32_t timeoutMs = options_.timeoutSeconds > 0 ? options_.timeoutSeconds * 1000 : kDefaultTimeoutMs;
+    if (!platform::WinHttpSetTimeouts(Session(), timeoutMs, timeoutMs, timeoutMs, timeoutMs)) {
+      return Ending{kErrorSetTimeouts};
+    }
+    return kGoOn;
   }
-  if (!wh::WinHttpReceiveResponse(request(), nullptr)) return failOrdinary(kErrorNoResponse);
+
+  StepResult Connect() {
+    const ByteSet wideHost = AnsiToUtf16(hostName_);
+    handles_.Keep(RequestHandles::kConnection,
+                  platform::WinHttpConnect(Session(), WideStringData(wideHost), port_, 0));
+    if (Connection() == nullptr) return Ending{kErrorConnect};
+    return kGoOn;
+  }
+
+  StepResult OpenRequest() {
+    const ByteSet wideVerb = AnsiToUtf16(RequestVerb(options_.method));
+    handles_.Keep(RequestHandles::kRequest,
+                  platform::WinHttpOpenRequest(Connection(), WideStringData(wideVerb), WideStringData(objectName_), nullptr, nullptr,
+                                               nullptr, secure_ ? platform::kRequestSecure : 0));
+    if (Request() == nullptr) return Ending{kErrorOpenRequest};
+    return kGoOn;
+  }
+
+  // Basic credentials for the server, then for the proxy; a pair with an empty half is not set.
+  StepResult SetCredentials() {
+    const auto set = [&](uint32_t target, const Text& user, const Text& password) {
+      if (user.IsEmpty() || password.IsEmpty()) return true;
+      const ByteSet wideUser = AnsiToUtf16(user);
+      const ByteSet widePassword = AnsiToUtf16(password);
+      return platform::WinHttpSetCredentials(Request(), target, platform::kAuthSchemeBasic, WideStringData(wideUser),
+                                             WideStringData(widePassword), nullptr);
+    };
+    if (!set(platform::kAuthTargetServer, options_.userName, options_.password) ||
+        !set(platform::kAuthTargetProxy, options_.proxyUserName, options_.proxyPassword)) {
+      return Ending{kErrorSetCredentials, true};
+    }
+    return kGoOn;
+  }
+
+  StepResult SetOptions() {
+    // Certificate errors never stop an HTTPS request; set on plain HTTP requests too.
+    if (!SetOptionValue(Request(), platform::kOptionSecurityFlags, kSecurityFlags)) {
+      return Ending{kErrorSecurityFlags, true};
+    }
+    // Without cookies of the caller's, the transport neither stores nor sends cookies of its own.
+    // With them, its own handling stays on (the default), and option 79 with value 1 switches on
+    // certificate revocation checks.
+    const bool cookieOption =
+        cookies_.IsEmpty() ? SetOptionValue(Request(), platform::kOptionDisableFeature, platform::kDisableCookies)
+                           : SetOptionValue(Request(), platform::kOptionEnableFeature, platform::kEnableSslRevocation);
+    if (!cookieOption) return Ending{kErrorCookieOption, true};
+    if (options_.noRedirect &&
+        !SetOptionValue(Request(), platform::kOptionDisableFeature, platform::kDisableRedirects)) {
+      return Ending{kErrorRedirectOption, true};
+    }
+    return kGoOn;
+  }
+
+  StepResult AddHeaders() {
+    const Text headerBlock = PrepareRequestHeaders(options_.extraHeaders, options_.method, cookies_,
+                                                   options_.completeHeaders, options_.normaliseNames);
+    const ByteSet wideHeaders = AnsiToUtf16(headerBlock);
+    // Characters without the terminator; the empty block gives -1: up to the terminator.
+    const uint32_t headersLength = static_cast<uint32_t>(wideHeaders.Length() / 2 - 1);
+    if (!platform::WinHttpAddRequestHeaders(Request(), WideStringData(wideHeaders), headersLength, platform::kAddHeaderAdd)) {
+      return Ending{kErrorAddHeaders};
+    }
+    return kGoOn;
+  }
+
+  // Sends the body (the bytes, or else the text's bytes) and waits for the response.
+  StepResult Send() {
+    ByteSet bodyFromText;
+    if (options_.bodyBytes.IsEmpty()) bodyFromText = ToByteSet(options_.bodyText);
+    const ByteSet& body = options_.bodyBytes.IsEmpty() ? bodyFromText : options_.bodyBytes;
+    const uint32_t bodyLength = static_cast<uint32_t>(body.Length());
+    if (!platform::WinHttpSendRequest(Request(), nullptr, 0, ByteSetData(body), bodyLength, bodyLength, 0)) {
+      return Ending{kErrorSend};
+    }
+    if (!platform::WinHttpReceiveResponse(Request(), nullptr)) return Ending{kErrorNoResponse};
+    return kGoOn;
+  }
 
   // The reply, in the chunks the transport has ready. No window messages in here. The read
   // buffer takes its memory as the values do, so that running out of it is the fatal error box.
-  ByteSet accumulator;
-  std::vector<uint8_t, ReportingAllocator<uint8_t>> chunk;
-  for (;;) {
-    uint32_t available = 0;
-    if (!wh::WinHttpQueryDataAvailable(request(), &available)) break;
-    // The count is the system's 32-bit signed number: "fewer than 1 byte" takes in the -1 that
-    // Wine's WinHTTP reports after a connection reset inside the header block (reading it would
-    // crash inside Wine).
-    if (static_cast<int32_t>(available) < 1) break;
-    // Reading less than is ready is always allowed; the rest comes in the next round.
-    const uint32_t size = std::min(available, kMaxReadBytes);
-    chunk.assign(size, 0);
-    uint32_t read = 0;
-    if (!wh::WinHttpReadData(request(), chunk.data(), size, &read)) {
-      statusText = kErrorRead;  // not an ending: what was read so far is used
-      break;
+  StepResult ReadBody() {
+    std::vector<uint8_t, ReportingAllocator<uint8_t>> chunk;
+    for (;;) {
+      uint32_t available = 0;
+      if (!platform::WinHttpQueryDataAvailable(Request(), &available)) break;
+      // The count is the system's 32-bit signed number: "fewer than 1 byte" takes in the -1 that
+      // Wine's WinHTTP reports after a connection reset inside the header block (reading it would
+      // crash inside Wine).
+      if (static_cast<int32_t>(available) < 1) break;
+      // Reading less than is ready is always allowed; the rest comes in the next round.
+      const uint32_t size = std::min(available, kMaxReadBytes);
+      chunk.assign(size, 0);
+      uint32_t read = 0;
+      if (!platform::WinHttpReadData(Request(), chunk.data(), size, &read)) {
+        statusText_ = kErrorRead;  // not an ending: what was read so far is used
+        break;
+      }
+      const uint32_t got = std::min(read, size);
+      if (got == 0) break;  // nothing read: the reply has ended, whatever was reported ready
+      if (options_.maxReplyBytes > 0 && body_.Length() + int64_t{got} > options_.maxReplyBytes) {
+        // Longer than the caller takes (an endless reply, say): nothing of it is kept.
+        return Ending{kErrorRead};
+      }
+      body_.Append(chunk.data(), got);
     }
-    const uint32_t got = std::min(read, size);
-    if (got == 0) break;  // nothing read: the reply has ended, whatever was reported ready
-    if (options.maxReplyBytes > 0 && accumulator.Length() + int64_t{got} > options.maxReplyBytes) {
-      // Longer than the caller takes (an endless reply, say): nothing of it is kept.
-      return failOrdinary(kErrorRead);
-    }
-    accumulator.Append(chunk.data(), got);
-  }
-  decltype(chunk)().swap(chunk);
-
-  uint32_t headerBytes = 0;
-  uint32_t index = 0;
-  (void)wh::WinHttpQueryHeaders(request(), wh::kQueryRawHeadersCrlf, nullptr, nullptr, &headerBytes,
-                                &index);
-  ByteSet headerBuffer = BlankByteSet(static_cast<int32_t>(headerBytes));
-  index = 0;
-  if (!wh::WinHttpQueryHeaders(request(), wh::kQueryRawHeadersCrlf, nullptr,
-                               headerBuffer.MutableData(), &headerBytes, &index)) {
-    // The reply is dropped and no output is written; statusText keeps what it had.
-    ProcessEvents();
-    handles.Close();
-    return Text();
+    return kGoOn;
   }
 
-  responseHeaders = Utf16ToAnsi(headerBuffer);
-  // "HTTP/1.1 200 OK\r\n..." -> "200 OK": from the 10th byte up to the line's end.
-  const int32_t lineEnd = FindText(responseHeaders, "\r\n", 10);
-  statusText = lineEnd == -1 ? TextMid(responseHeaders, 10, TextLength(responseHeaders))
-                             : TextMid(responseHeaders, 10, lineEnd - 10);
-
-  const ValueArray<Text> lines = SplitText(responseHeaders, "\r\n");
-  const Text locationName = "Location: ";
-  for (const Text& line : lines) {
-    CollectSetCookieLine(line, newCookies);
-    if (CompareText(TextLeft(line, 10), locationName, false) == 0) {
-      location = TextMid(line, 11, TextLength(line));
+  // The raw header block, and the status ("HTTP/1.1 200 OK\r\n..." gives "200 OK": from the
+  // 10th byte up to the line's end). When the block cannot be had, the reply is dropped and no
+  // output is written; statusText keeps what it had.
+  StepResult ReadResponseHeaders() {
+    uint32_t headerBytes = 0;
+    uint32_t index = 0;
+    (void)platform::WinHttpQueryHeaders(Request(), platform::kQueryRawHeadersCrlf, nullptr, nullptr, &headerBytes,
+                                        &index);
+    ByteSet headerBuffer = BlankByteSet(static_cast<int32_t>(headerBytes));
+    index = 0;
+    if (!platform::WinHttpQueryHeaders(Request(), platform::kQueryRawHeadersCrlf, nullptr,
+                                       headerBuffer.MutableData(), &headerBytes, &index)) {
+      return Ending{nullptr};
     }
-    ProcessEvents();
+    responseHeaders_ = Utf16ToAnsi(headerBuffer);
+    const int32_t lineEnd = FindText(responseHeaders_, "\r\n", 10);
+    statusText_ = lineEnd == -1 ? TextMid(responseHeaders_, 10, TextLength(responseHeaders_))
+                                : TextMid(responseHeaders_, 10, lineEnd - 10);
+    return kGoOn;
   }
-  FinishSetCookieCollection(newCookies);
-  if (options.mergeCookies && !cookies.IsEmpty()) newCookies = MergeCookies(cookies, newCookies);
 
-  // The body goes into the caller's responseBytes (or the call's scratch set) without a copy.
-  responseBytes = std::move(accumulator);
-  Text replyText = ToText(responseBytes);
-  if (detector) DecodeByDeclaredCharset(replyText, responseBytes, *detector);
+  // The Set-Cookie lines and the Location line, one header line at a time.
+  void ReadHeaderLines() {
+    const ValueArray<Text> lines = SplitText(responseHeaders_, "\r\n");
+    const Text locationName = "Location: ";
+    for (const Text& line : lines) {
+      CollectSetCookieLine(line, newCookies_);
+      if (CompareText(TextLeft(line, 10), locationName, false) == 0) {
+        location_ = TextMid(line, 11, TextLength(line));
+      }
+      ProcessEvents();
+    }
+    FinishSetCookieCollection(newCookies_);
+    if (options_.mergeCookies && !cookies_.IsEmpty()) newCookies_ = MergeCookies(cookies_, newCookies_);
+  }
 
-  ProcessEvents();
-  handles.Close();
-  return replyText;
-}
+  // The body goes into the caller's responseBytes (or the call's scratch set) without a copy;
+  // the reply text is its bytes, decoded by a declared charset when the caller wants that.
+  Text TakeReply() {
+    responseBytes_ = std::move(body_);
+    Text replyText = ToText(responseBytes_);
+    if (detector_) DecodeByDeclaredCharset(replyText, responseBytes_, *detector_);
+    return replyText;
+  }
+
+  const Text& url_;
+  const WebRequestOptions& options_;
+  std::optional<RegexObject> detector_;
+  RequestHandles handles_;
+
+  Text scratchCookies_, scratchNewCookies_, scratchHeaders_, scratchLocation_, scratchStatus_;
+  ByteSet scratchBytes_;
+  Text& cookies_;
+  Text& newCookies_;
+  Text& responseHeaders_;
+  Text& location_;
+  Text& statusText_;
+  ByteSet& responseBytes_;
+
+  // What the steps find out on the way.
+  Text hostName_;
+  ByteSet objectName_;
+  uint16_t port_ = 0;
+  bool secure_ = false;
+  ByteSet body_;
+};
+
+}  // namespace
+
+Text WebRequest(const Text& url, const WebRequestOptions& options) { return RequestCall(url, options).Run(); }
 
 }  // namespace brisel
