@@ -227,8 +227,8 @@ class RequestCall {
   StepResult OpenRequest() {
     const ByteSet wideVerb = AnsiToUtf16(RequestVerb(options_.method));
     handles_.Keep(RequestHandles::kRequest,
-                  platform::WinHttpOpenRequest(Connection(), WideStringData(wideVerb), WideStringData(objectName_), nullptr, nullptr,
-                                               nullptr, secure_ ? platform::kRequestSecure : 0));
+                  platform::WinHttpOpenRequest(Connection(), WideStringData(wideVerb), WideStringData(objectName_),
+                                               nullptr, nullptr, nullptr, secure_ ? platform::kRequestSecure : 0));
     if (Request() == nullptr) return Ending{kErrorOpenRequest};
     return kGoOn;
   }
@@ -274,7 +274,8 @@ class RequestCall {
     const ByteSet wideHeaders = AnsiToUtf16(headerBlock);
     // Characters without the terminator; the empty block gives -1: up to the terminator.
     const uint32_t headersLength = static_cast<uint32_t>(wideHeaders.Length() / 2 - 1);
-    if (!platform::WinHttpAddRequestHeaders(Request(), WideStringData(wideHeaders), headersLength, platform::kAddHeaderAdd)) {
+    if (!platform::WinHttpAddRequestHeaders(Request(), WideStringData(wideHeaders), headersLength,
+                                            platform::kAddHeaderAdd)) {
       return Ending{kErrorAddHeaders};
     }
     return kGoOn;
