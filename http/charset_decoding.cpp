@@ -1,6 +1,7 @@
 #include "http/charset_decoding.h"
 
 #include "automation/automation.h"
+#include "platform/ascii.h"
 #include "values/core_operations.h"
 #include "values/text_operations.h"
 #include "values/window_services.h"
@@ -15,8 +16,7 @@ constexpr int32_t kModeReadWrite = 3;
 
 // A byte that the pattern's name group takes: an ASCII letter or digit, "_" or "-".
 bool IsNameByte(unsigned char byte) {
-  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-         byte == '_' || byte == '-';
+  return platform::IsAsciiLetter(byte) || platform::IsAsciiDigit(byte) || byte == '_' || byte == '-';
 }
 
 // The body decoded by `charset`, or nothing when any step of the stream fails.

@@ -5,8 +5,6 @@
 namespace brisel::text_search {
 
 namespace {
-bool IsLetter(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
-
 // In-place checks may cost this many times the bytes covered, plus a start-up allowance,
 // before the finder falls back to the automaton.
 constexpr std::size_t kCheckCostFactor = 4;
@@ -21,7 +19,7 @@ SubtextFinder::SubtextFinder(std::string_view haystack, std::string_view needle,
       ignoreCase_(ignoreCase) {
   for (std::size_t i = 0; i < needleLength_; ++i) {
     // memchr finds one exact byte: with ignoreCase only a byte without case will do.
-    if (!ignoreCase_ || !IsLetter(needle_[i])) {
+    if (!ignoreCase_ || !platform::IsAsciiLetter(needle_[i])) {
       haveAnchor_ = true;
       anchorOffset_ = i;
       anchorByte_ = needle_[i];
@@ -34,7 +32,7 @@ SubtextFinder::SubtextFinder(std::string_view haystack, std::string_view needle,
 bool SubtextFinder::MatchesAt(std::size_t p) const {
   if (!ignoreCase_) return std::memcmp(hay_ + p, needle_, needleLength_) == 0;
   for (std::size_t i = 0; i < needleLength_; ++i) {
-    if (FoldCase(hay_[p + i]) != FoldCase(needle_[i])) return false;
+    if (platform::AsciiToLower(hay_[p + i]) != platform::AsciiToLower(needle_[i])) return false;
   }
   return true;
 }

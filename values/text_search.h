@@ -7,16 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace brisel::text_search {
 
 inline constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 
 [[nodiscard]] inline bool IsLeadByte(unsigned char b) { return b >= 0x80; }
-
-// ASCII letters only: the texts are GBK, whose other bytes have no case.
-[[nodiscard]] inline unsigned char FoldCase(unsigned char b) {
-  return b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b + 32) : b;
-}
 
 // Whether a character starts at offset p, given that one starts at `known` (known <= p).
 // After a byte below 0x80 a character always starts (that byte was a character or a second
@@ -44,7 +41,7 @@ class SubtextFinder {
   [[nodiscard]] std::size_t Next(std::size_t from);
 
  private:
-  [[nodiscard]] bool Equal(unsigned char a, unsigned char b) const { return ignoreCase_ ? FoldCase(a) == FoldCase(b) : a == b; }
+  [[nodiscard]] bool Equal(unsigned char a, unsigned char b) const { return ignoreCase_ ? platform::AsciiToLower(a) == platform::AsciiToLower(b) : a == b; }
   [[nodiscard]] bool MatchesAt(std::size_t p) const;
   [[nodiscard]] std::size_t NextByAnchor(std::size_t from);
   [[nodiscard]] std::size_t NextByAutomaton(std::size_t from);

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/ascii.h"
 #include "values/text_operations.h"
 #include "values/text_search.h"
 
 namespace brisel {
 
 namespace {
-using text_search::FoldCase;
 using text_search::IsLeadByte;
 using text_search::kNotFound;
 using text_search::StartsCharacter;
@@ -176,8 +176,8 @@ Text ToUpper(const Text& text) {
     const unsigned char b = static_cast<unsigned char>(upper[i]);
     if (IsLeadByte(b)) {
       ++i;  // the second byte of a double-byte character stays as it is
-    } else if (b >= 'a' && b <= 'z') {
-      upper[i] = static_cast<char>(b - 32);
+    } else {
+      upper[i] = static_cast<char>(platform::AsciiToUpper(b));
     }
   }
   return Text(std::string_view(upper));
@@ -196,8 +196,8 @@ int32_t CompareText(const Text& a, const Text& b, bool caseSensitive) {
       if (x[i] != y[i]) return order(x[i], y[i]);
       continue;
     }
-    const unsigned char p = caseSensitive ? x[i] : FoldCase(x[i]);
-    const unsigned char q = caseSensitive ? y[i] : FoldCase(y[i]);
+    const unsigned char p = caseSensitive ? x[i] : platform::AsciiToLower(x[i]);
+    const unsigned char q = caseSensitive ? y[i] : platform::AsciiToLower(y[i]);
     if (p != q) return order(p, q);
   }
   if (a.View().size() == b.View().size()) return 0;
