@@ -1,6 +1,11 @@
 #pragma once
 // Cookie lists: one Text of 'name=value' pairs separated by "; " (a final ";" or "; " is
 // accepted), without domain, path or expiry. The caller keeps the list between requests.
+//
+// The web request routine reads a header block line by line (CollectSetCookieLine, then
+// FinishSetCookieCollection) and merges; CollectSetCookies, which does the same for a whole
+// block, and the small companions below MergeCookies are the library's surface for other callers,
+// covered by the tests.
 #include <cstdint>
 
 #include "values/text.h"

@@ -18,6 +18,7 @@ class RequestCancellation {
   RequestCancellation& operator=(const RequestCancellation&) = delete;
 
   void Cancel();
+  // For callers that want to know; the request routine itself learns it from its closed handles.
   [[nodiscard]] bool IsCancelled() const;
 
  private:

@@ -27,7 +27,8 @@
 // Only the GUI thread uses the object.
 //
 // The virtual operations keep a fixed order, Destroy and Clone first; new ones go after
-// GetEngine.
+// GetEngine. The download command uses Parse, GetJson and SetValue; the other operations are the
+// object's surface for other callers and stay, covered by the tests.
 #include <cstdint>
 #include <memory>
 

@@ -20,7 +20,8 @@
 // Only the GUI thread uses the object.
 //
 // The virtual operations keep a fixed order, Destroy and Clone first; new ones go after
-// SubMatchCount.
+// SubMatchCount. The charset step uses Search and SubMatchText; the other operations are the
+// object's surface for other callers and stay, covered by the tests.
 #include <cstdint>
 #include <memory>
 
@@ -51,7 +52,7 @@ class RegexObject {
   // Searches `text` with a fresh component. True when the component gave a match collection,
   // even an empty one; false when it could not be made or rejected the pattern.
   virtual bool Search(const Text& pattern, const Text& text, const RegexSearchOptions& options = {});
-  // Holds the place of an operation that does nothing.
+  // Does nothing: the fourth slot of the method table, kept so the operations after it keep theirs.
   virtual void Reserved();
   // The pattern as the last Search gave it to the component, quotes expanded.
   [[nodiscard]] virtual Text GetPattern() const;

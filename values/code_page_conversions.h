@@ -31,7 +31,8 @@ namespace brisel {
 [[nodiscard]] Text Utf8ToAnsi(const ByteSet& bytes);
 
 // Addresses to hand a value to a platform call: a Text's characters (never null), a set's
-// first byte (null for the empty set).
+// first byte (null for the empty set). TextData has no caller in the program today; it stays as
+// ByteSetData's pair.
 [[nodiscard]] inline const char* TextData(const Text& text) { return text.Data(); }
 [[nodiscard]] inline const uint8_t* ByteSetData(const ByteSet& set) { return set.Data(); }
 

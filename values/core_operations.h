@@ -1,5 +1,7 @@
 #pragma once
-// The core operations on values: joining, comparing, counting.
+// The core operations on values: joining, comparing, counting. ByteSetsEqual, ElementCount and
+// AddArrayElement have no caller in the program's commands today; they are the value library's
+// surface and stay, with their tests.
 #include <cstdint>
 #include <initializer_list>
 

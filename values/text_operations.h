@@ -7,6 +7,10 @@
 // TrimBoth) take a byte with its high bit set and the byte after it as one character and never
 // start a match on that second byte; all others count plain bytes. Out-of-range positions and
 // counts are clamped or give empty results; nothing here fails but ReadByteSetData's type code.
+//
+// The whole set is the value library's surface: BlankText, ByteSetLeft, ByteSetLength,
+// ByteSetMid, CharCode, CharFromCode, PointerToByteSet and ReadByteSetData have no caller in
+// the program's two commands today and stay, with their tests, for the callers to come.
 #include <cstdint>
 #include <optional>
 
