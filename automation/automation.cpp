@@ -34,8 +34,8 @@ platform::AutomationValue* Variant::Storage() {
 }
 
 Text MemberArgument::AsText() const {
-  if (kind_ == Kind::Text) return *text_;
-  if (kind_ == Kind::Literal) return Text(literal_);
+  if (kind_ == Kind::kText) return *text_;
+  if (kind_ == Kind::kLiteral) return Text(literal_);
   return {};
 }
 
@@ -66,25 +66,25 @@ namespace {
 platform::AutomationArgument ToPlatformArgument(const MemberArgument& argument) {
   platform::AutomationArgument out;
   switch (argument.GetKind()) {
-    case MemberArgument::Kind::Text:
-    case MemberArgument::Kind::Literal:
-      out.kind = platform::ArgumentKind::String;
+    case MemberArgument::Kind::kText:
+    case MemberArgument::Kind::kLiteral:
+      out.kind = platform::ArgumentKind::kString;
       out.string = ToUtf16String(argument.AsText());
       break;
-    case MemberArgument::Kind::Double:
-      out.kind = platform::ArgumentKind::Double;
+    case MemberArgument::Kind::kDouble:
+      out.kind = platform::ArgumentKind::kDouble;
       out.number = argument.AsDouble();
       break;
-    case MemberArgument::Kind::Int32:
-      out.kind = platform::ArgumentKind::Int32;
+    case MemberArgument::Kind::kInt32:
+      out.kind = platform::ArgumentKind::kInt32;
       out.integer = argument.AsInt32();
       break;
-    case MemberArgument::Kind::Bool:
-      out.kind = platform::ArgumentKind::Bool;
+    case MemberArgument::Kind::kBool:
+      out.kind = platform::ArgumentKind::kBool;
       out.truth = argument.AsBool();
       break;
-    case MemberArgument::Kind::Variant:
-      out.kind = platform::ArgumentKind::Value;
+    case MemberArgument::Kind::kVariant:
+      out.kind = platform::ArgumentKind::kValue;
       out.value = argument.AsVariant().Get();
       break;
   }
@@ -128,45 +128,45 @@ ComObject ToObject(const std::optional<Variant>& result) {
 }  // namespace
 
 bool WriteProperty(const ComObject& object, const Text& name, const MemberArgument& value) {
-  return Invoke(object, name, platform::InvokeKind::PropertyPut, MemberArguments(&value, 1)).has_value();
+  return Invoke(object, name, platform::InvokeKind::kPropertyPut, MemberArguments(&value, 1)).has_value();
 }
 
 Text ReadTextPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToText(Invoke(object, name, platform::InvokeKind::PropertyGet, arguments));
+  return ToText(Invoke(object, name, platform::InvokeKind::kPropertyGet, arguments));
 }
 
 double ReadNumberPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToNumber(Invoke(object, name, platform::InvokeKind::PropertyGet, arguments));
+  return ToNumber(Invoke(object, name, platform::InvokeKind::kPropertyGet, arguments));
 }
 
 ComObject ReadObjectPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToObject(Invoke(object, name, platform::InvokeKind::PropertyGet, arguments));
+  return ToObject(Invoke(object, name, platform::InvokeKind::kPropertyGet, arguments));
 }
 
 Variant ReadPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  std::optional<Variant> result = Invoke(object, name, platform::InvokeKind::PropertyGet, arguments);
+  std::optional<Variant> result = Invoke(object, name, platform::InvokeKind::kPropertyGet, arguments);
   if (!result) return {};
   return std::move(*result);
 }
 
 bool CallMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return Invoke(object, name, platform::InvokeKind::Method, arguments).has_value();
+  return Invoke(object, name, platform::InvokeKind::kMethod, arguments).has_value();
 }
 
 Text CallTextMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToText(Invoke(object, name, platform::InvokeKind::Method, arguments));
+  return ToText(Invoke(object, name, platform::InvokeKind::kMethod, arguments));
 }
 
 double CallNumberMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToNumber(Invoke(object, name, platform::InvokeKind::Method, arguments));
+  return ToNumber(Invoke(object, name, platform::InvokeKind::kMethod, arguments));
 }
 
 bool CallBoolMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToBool(Invoke(object, name, platform::InvokeKind::Method, arguments));
+  return ToBool(Invoke(object, name, platform::InvokeKind::kMethod, arguments));
 }
 
 ComObject CallObjectMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToObject(Invoke(object, name, platform::InvokeKind::Method, arguments));
+  return ToObject(Invoke(object, name, platform::InvokeKind::kMethod, arguments));
 }
 
 // ---- values ----

@@ -64,17 +64,17 @@ class Variant {
 // outlive the call (a temporary in the calling expression does).
 class MemberArgument {
  public:
-  enum class Kind { Text, Literal, Double, Int32, Bool, Variant };
+  enum class Kind { kText, kLiteral, kDouble, kInt32, kBool, kVariant };
 
-  MemberArgument(const Text& text) : kind_(Kind::Text), text_(&text) {}  // NOLINT: implicit by design
-  MemberArgument(const char* literal) : kind_(Kind::Literal), literal_(literal) {}  // NOLINT
-  MemberArgument(double number) : kind_(Kind::Double), number_(number) {}  // NOLINT
-  MemberArgument(int32_t integer) : kind_(Kind::Int32), integer_(integer) {}  // NOLINT
-  MemberArgument(bool truth) : kind_(Kind::Bool), truth_(truth) {}  // NOLINT
-  MemberArgument(const Variant& value) : kind_(Kind::Variant), variant_(&value) {}  // NOLINT
+  MemberArgument(const Text& text) : kind_(Kind::kText), text_(&text) {}  // NOLINT: implicit by design
+  MemberArgument(const char* literal) : kind_(Kind::kLiteral), literal_(literal) {}  // NOLINT
+  MemberArgument(double number) : kind_(Kind::kDouble), number_(number) {}  // NOLINT
+  MemberArgument(int32_t integer) : kind_(Kind::kInt32), integer_(integer) {}  // NOLINT
+  MemberArgument(bool truth) : kind_(Kind::kBool), truth_(truth) {}  // NOLINT
+  MemberArgument(const Variant& value) : kind_(Kind::kVariant), variant_(&value) {}  // NOLINT
 
   [[nodiscard]] Kind GetKind() const { return kind_; }
-  [[nodiscard]] Text AsText() const;  // Text and Literal
+  [[nodiscard]] Text AsText() const;  // kText and kLiteral
   [[nodiscard]] double AsDouble() const { return number_; }
   [[nodiscard]] int32_t AsInt32() const { return integer_; }
   [[nodiscard]] bool AsBool() const { return truth_; }

@@ -55,25 +55,25 @@ class InvokeArguments {
       VARIANT& v = variants_[n - 1 - i];
       VariantInit(&v);
       switch (argument.kind) {
-        case ArgumentKind::String:
+        case ArgumentKind::kString:
           V_VT(&v) = VT_BSTR;
           V_BSTR(&v) = SysAllocStringLen(AsWide(argument.string.data()), static_cast<UINT>(argument.string.size()));
           if (V_BSTR(&v) == nullptr) ok_ = false;
           owned_.push_back(n - 1 - i);
           break;
-        case ArgumentKind::Double:
+        case ArgumentKind::kDouble:
           V_VT(&v) = VT_R8;
           V_R8(&v) = argument.number;
           break;
-        case ArgumentKind::Int32:
+        case ArgumentKind::kInt32:
           V_VT(&v) = VT_I4;
           V_I4(&v) = argument.integer;
           break;
-        case ArgumentKind::Bool:
+        case ArgumentKind::kBool:
           V_VT(&v) = VT_BOOL;
           V_BOOL(&v) = argument.truth ? VARIANT_TRUE : VARIANT_FALSE;
           break;
-        case ArgumentKind::Value:
+        case ArgumentKind::kValue:
           if (argument.value != nullptr) v = *AsVariant(argument.value);
           break;
       }
@@ -146,11 +146,11 @@ bool InvokeMember(AutomationObject* object, std::u16string_view name, InvokeKind
   parameters.rgvarg = invokeArguments.data();
   parameters.cArgs = invokeArguments.count();
   WORD flags = DISPATCH_PROPERTYGET;
-  if (kind == InvokeKind::PropertyPut) {
+  if (kind == InvokeKind::kPropertyPut) {
     flags = DISPATCH_PROPERTYPUT;
     parameters.rgdispidNamedArgs = &propertyPut;
     parameters.cNamedArgs = 1;
-  } else if (kind == InvokeKind::Method) {
+  } else if (kind == InvokeKind::kMethod) {
     // As a late-bound call whose result is used: a method, or a property that takes arguments.
     flags = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
   }
@@ -159,7 +159,7 @@ bool InvokeMember(AutomationObject* object, std::u16string_view name, InvokeKind
   EXCEPINFO exception{};
   UINT argumentError = 0;
   const HRESULT invoked = dispatch->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters,
-                                                 kind == InvokeKind::PropertyPut ? nullptr : AsVariant(returned.Get()),
+                                                 kind == InvokeKind::kPropertyPut ? nullptr : AsVariant(returned.Get()),
                                                  &exception, &argumentError);
   if (invoked == DISP_E_EXCEPTION && exception.pfnDeferredFillIn != nullptr) exception.pfnDeferredFillIn(&exception);
   FreeExceptionInfo(exception);
