@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/automation.h"
@@ -105,68 +106,38 @@ std::optional<Variant> Invoke(const ComObject& object, const Text& name, platfor
   return result;
 }
 
-Text ToText(const std::optional<Variant>& result) {
-  if (!result) return {};
-  return VariantToText(*result);
-}
-
-double ToNumber(const std::optional<Variant>& result) {
-  if (!result) return 0;
-  return platform::ChangeToDouble(result->Get()).value_or(0);
-}
-
-bool ToBool(const std::optional<Variant>& result) {
-  if (!result) return false;
-  return platform::ChangeToBool(result->Get()).value_or(false);
-}
-
-ComObject ToObject(const std::optional<Variant>& result) {
-  if (!result) return {};
-  return ComObject(platform::ChangeToObject(result->Get()));
-}
-
 }  // namespace
 
 bool WriteProperty(const ComObject& object, const Text& name, const MemberArgument& value) {
   return Invoke(object, name, platform::InvokeKind::kPropertyPut, MemberArguments(&value, 1)).has_value();
 }
 
-Text ReadTextPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToText(Invoke(object, name, platform::InvokeKind::kPropertyGet, arguments));
+template <class Result>
+Result InvokeMemberWith(const ComObject& object, const Text& name, platform::InvokeKind kind,
+                        MemberArguments arguments) {
+  std::optional<Variant> result = Invoke(object, name, kind, arguments);
+  if (!result) return Result{};
+  if constexpr (std::is_same_v<Result, Text>) {
+    return VariantToText(*result);
+  } else if constexpr (std::is_same_v<Result, double>) {
+    return platform::ChangeToDouble(result->Get()).value_or(0);
+  } else if constexpr (std::is_same_v<Result, bool>) {
+    return platform::ChangeToBool(result->Get()).value_or(false);
+  } else if constexpr (std::is_same_v<Result, ComObject>) {
+    return ComObject(platform::ChangeToObject(result->Get()));
+  } else {
+    static_assert(std::is_same_v<Result, Variant>);
+    return std::move(*result);
+  }
 }
-
-double ReadNumberPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToNumber(Invoke(object, name, platform::InvokeKind::kPropertyGet, arguments));
-}
-
-ComObject ReadObjectPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToObject(Invoke(object, name, platform::InvokeKind::kPropertyGet, arguments));
-}
-
-Variant ReadPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  std::optional<Variant> result = Invoke(object, name, platform::InvokeKind::kPropertyGet, arguments);
-  if (!result) return {};
-  return std::move(*result);
-}
+template Text InvokeMemberWith<Text>(const ComObject&, const Text&, platform::InvokeKind, MemberArguments);
+template double InvokeMemberWith<double>(const ComObject&, const Text&, platform::InvokeKind, MemberArguments);
+template bool InvokeMemberWith<bool>(const ComObject&, const Text&, platform::InvokeKind, MemberArguments);
+template ComObject InvokeMemberWith<ComObject>(const ComObject&, const Text&, platform::InvokeKind, MemberArguments);
+template Variant InvokeMemberWith<Variant>(const ComObject&, const Text&, platform::InvokeKind, MemberArguments);
 
 bool CallMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
   return Invoke(object, name, platform::InvokeKind::kMethod, arguments).has_value();
-}
-
-Text CallTextMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToText(Invoke(object, name, platform::InvokeKind::kMethod, arguments));
-}
-
-double CallNumberMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToNumber(Invoke(object, name, platform::InvokeKind::kMethod, arguments));
-}
-
-bool CallBoolMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToBool(Invoke(object, name, platform::InvokeKind::kMethod, arguments));
-}
-
-ComObject CallObjectMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToObject(Invoke(object, name, platform::InvokeKind::kMethod, arguments));
 }
 
 // ---- values ----
