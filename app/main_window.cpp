@@ -16,10 +16,10 @@ platform::WindowLayout MainWindowLayout() {
   return {BRISEL_TITLE(u),
           50, 50, 404, 174,
           {
-              {ControlKind::PushButton, ToUtf16String("下载"), 55, 80, 80, 32},         // 按钮2
-              {ControlKind::PushButton, ToUtf16String("打开网页版"), 264, 80, 80, 32},  // 按钮1
-              {ControlKind::Label, ToUtf16String("链接地址"), 16, 30, 80, 24},          // 标签1
-              {ControlKind::EditBox, u"", 104, 32, 264, 20},                            // 编辑框1
+              {ControlKind::kPushButton, ToUtf16String("下载"), 55, 80, 80, 32},         // 按钮2
+              {ControlKind::kPushButton, ToUtf16String("打开网页版"), 264, 80, 80, 32},  // 按钮1
+              {ControlKind::kLabel, ToUtf16String("链接地址"), 16, 30, 80, 24},          // 标签1
+              {ControlKind::kEditBox, u"", 104, 32, 264, 20},                            // 编辑框1
           }};
 }
 

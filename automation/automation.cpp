@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/automation.h"
@@ -34,8 +35,8 @@ platform::AutomationValue* Variant::Storage() {
 }
 
 Text MemberArgument::AsText() const {
-  if (kind_ == Kind::Text) return *text_;
-  if (kind_ == Kind::Literal) return Text(literal_);
+  if (kind_ == Kind::kText) return *text_;
+  if (kind_ == Kind::kLiteral) return Text(literal_);
   return {};
 }
 
@@ -66,25 +67,25 @@ namespace {
 platform::AutomationArgument ToPlatformArgument(const MemberArgument& argument) {
   platform::AutomationArgument out;
   switch (argument.GetKind()) {
-    case MemberArgument::Kind::Text:
-    case MemberArgument::Kind::Literal:
-      out.kind = platform::ArgumentKind::String;
+    case MemberArgument::Kind::kText:
+    case MemberArgument::Kind::kLiteral:
+      out.kind = platform::ArgumentKind::kString;
       out.string = ToUtf16String(argument.AsText());
       break;
-    case MemberArgument::Kind::Double:
-      out.kind = platform::ArgumentKind::Double;
+    case MemberArgument::Kind::kDouble:
+      out.kind = platform::ArgumentKind::kDouble;
       out.number = argument.AsDouble();
       break;
-    case MemberArgument::Kind::Int32:
-      out.kind = platform::ArgumentKind::Int32;
+    case MemberArgument::Kind::kInt32:
+      out.kind = platform::ArgumentKind::kInt32;
       out.integer = argument.AsInt32();
       break;
-    case MemberArgument::Kind::Bool:
-      out.kind = platform::ArgumentKind::Bool;
+    case MemberArgument::Kind::kBool:
+      out.kind = platform::ArgumentKind::kBool;
       out.truth = argument.AsBool();
       break;
-    case MemberArgument::Kind::Variant:
-      out.kind = platform::ArgumentKind::Value;
+    case MemberArgument::Kind::kVariant:
+      out.kind = platform::ArgumentKind::kValue;
       out.value = argument.AsVariant().Get();
       break;
   }
@@ -105,68 +106,38 @@ std::optional<Variant> Invoke(const ComObject& object, const Text& name, platfor
   return result;
 }
 
-Text ToText(const std::optional<Variant>& result) {
-  if (!result) return {};
-  return VariantToText(*result);
-}
-
-double ToNumber(const std::optional<Variant>& result) {
-  if (!result) return 0;
-  return platform::ChangeToDouble(result->Get()).value_or(0);
-}
-
-bool ToBool(const std::optional<Variant>& result) {
-  if (!result) return false;
-  return platform::ChangeToBool(result->Get()).value_or(false);
-}
-
-ComObject ToObject(const std::optional<Variant>& result) {
-  if (!result) return {};
-  return ComObject(platform::ChangeToObject(result->Get()));
-}
-
 }  // namespace
 
 bool WriteProperty(const ComObject& object, const Text& name, const MemberArgument& value) {
-  return Invoke(object, name, platform::InvokeKind::PropertyPut, MemberArguments(&value, 1)).has_value();
+  return Invoke(object, name, platform::InvokeKind::kPropertyPut, MemberArguments(&value, 1)).has_value();
 }
 
-Text ReadTextPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToText(Invoke(object, name, platform::InvokeKind::PropertyGet, arguments));
+template <class Result>
+Result InvokeMemberWith(const ComObject& object, const Text& name, platform::InvokeKind kind,
+                        MemberArguments arguments) {
+  std::optional<Variant> result = Invoke(object, name, kind, arguments);
+  if (!result) return Result{};
+  if constexpr (std::is_same_v<Result, Text>) {
+    return VariantToText(*result);
+  } else if constexpr (std::is_same_v<Result, double>) {
+    return platform::ChangeToDouble(result->Get()).value_or(0);
+  } else if constexpr (std::is_same_v<Result, bool>) {
+    return platform::ChangeToBool(result->Get()).value_or(false);
+  } else if constexpr (std::is_same_v<Result, ComObject>) {
+    return ComObject(platform::ChangeToObject(result->Get()));
+  } else {
+    static_assert(std::is_same_v<Result, Variant>);
+    return std::move(*result);
+  }
 }
-
-double ReadNumberPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToNumber(Invoke(object, name, platform::InvokeKind::PropertyGet, arguments));
-}
-
-ComObject ReadObjectPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToObject(Invoke(object, name, platform::InvokeKind::PropertyGet, arguments));
-}
-
-Variant ReadPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  std::optional<Variant> result = Invoke(object, name, platform::InvokeKind::PropertyGet, arguments);
-  if (!result) return {};
-  return std::move(*result);
-}
+template Text InvokeMemberWith<Text>(const ComObject&, const Text&, platform::InvokeKind, MemberArguments);
+template double InvokeMemberWith<double>(const ComObject&, const Text&, platform::InvokeKind, MemberArguments);
+template bool InvokeMemberWith<bool>(const ComObject&, const Text&, platform::InvokeKind, MemberArguments);
+template ComObject InvokeMemberWith<ComObject>(const ComObject&, const Text&, platform::InvokeKind, MemberArguments);
+template Variant InvokeMemberWith<Variant>(const ComObject&, const Text&, platform::InvokeKind, MemberArguments);
 
 bool CallMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return Invoke(object, name, platform::InvokeKind::Method, arguments).has_value();
-}
-
-Text CallTextMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToText(Invoke(object, name, platform::InvokeKind::Method, arguments));
-}
-
-double CallNumberMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToNumber(Invoke(object, name, platform::InvokeKind::Method, arguments));
-}
-
-bool CallBoolMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToBool(Invoke(object, name, platform::InvokeKind::Method, arguments));
-}
-
-ComObject CallObjectMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
-  return ToObject(Invoke(object, name, platform::InvokeKind::Method, arguments));
+  return Invoke(object, name, platform::InvokeKind::kMethod, arguments).has_value();
 }
 
 // ---- values ----

@@ -64,17 +64,17 @@ class Variant {
 // outlive the call (a temporary in the calling expression does).
 class MemberArgument {
  public:
-  enum class Kind { Text, Literal, Double, Int32, Bool, Variant };
+  enum class Kind { kText, kLiteral, kDouble, kInt32, kBool, kVariant };
 
-  MemberArgument(const Text& text) : kind_(Kind::Text), text_(&text) {}  // NOLINT: implicit by design
-  MemberArgument(const char* literal) : kind_(Kind::Literal), literal_(literal) {}  // NOLINT
-  MemberArgument(double number) : kind_(Kind::Double), number_(number) {}  // NOLINT
-  MemberArgument(int32_t integer) : kind_(Kind::Int32), integer_(integer) {}  // NOLINT
-  MemberArgument(bool truth) : kind_(Kind::Bool), truth_(truth) {}  // NOLINT
-  MemberArgument(const Variant& value) : kind_(Kind::Variant), variant_(&value) {}  // NOLINT
+  MemberArgument(const Text& text) : kind_(Kind::kText), text_(&text) {}  // NOLINT: implicit by design
+  MemberArgument(const char* literal) : kind_(Kind::kLiteral), literal_(literal) {}  // NOLINT
+  MemberArgument(double number) : kind_(Kind::kDouble), number_(number) {}  // NOLINT
+  MemberArgument(int32_t integer) : kind_(Kind::kInt32), integer_(integer) {}  // NOLINT
+  MemberArgument(bool truth) : kind_(Kind::kBool), truth_(truth) {}  // NOLINT
+  MemberArgument(const Variant& value) : kind_(Kind::kVariant), variant_(&value) {}  // NOLINT
 
   [[nodiscard]] Kind GetKind() const { return kind_; }
-  [[nodiscard]] Text AsText() const;  // Text and Literal
+  [[nodiscard]] Text AsText() const;  // kText and kLiteral
   [[nodiscard]] double AsDouble() const { return number_; }
   [[nodiscard]] int32_t AsInt32() const { return integer_; }
   [[nodiscard]] bool AsBool() const { return truth_; }
@@ -107,39 +107,40 @@ void ClearObject(ComObject& holder);
 // The target releases its own object and shares the source's (one more reference).
 void CopyObject(ComObject& target, const ComObject& source);
 
-// Property writes and reads. The arguments of a read (such as the index of "Item") follow the name.
+// Property writes and reads, and method calls.
 bool WriteProperty(const ComObject& object, const Text& name, const MemberArgument& value);
-[[nodiscard]] Text ReadTextPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments);
-[[nodiscard]] double ReadNumberPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments);
-[[nodiscard]] ComObject ReadObjectPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments);
-[[nodiscard]] Variant ReadPropertyWith(const ComObject& object, const Text& name, MemberArguments arguments);
-
-// Method calls. CallMethod gives whether the call succeeded; the others convert its result.
+// A property read (kPropertyGet) or a method call (kMethod) with its arguments in a list, such as
+// the index of "Item". Its result is converted to Result as VariantChangeType converts (Text,
+// double, bool or ComObject) or given as it is (Variant).
+template <class Result>
+[[nodiscard]] Result InvokeMemberWith(const ComObject& object, const Text& name, platform::InvokeKind kind,
+                                      MemberArguments arguments);
+// Whether the method call succeeded.
 bool CallMethodWith(const ComObject& object, const Text& name, MemberArguments arguments);
-[[nodiscard]] Text CallTextMethodWith(const ComObject& object, const Text& name, MemberArguments arguments);
-[[nodiscard]] double CallNumberMethodWith(const ComObject& object, const Text& name, MemberArguments arguments);
-[[nodiscard]] bool CallBoolMethodWith(const ComObject& object, const Text& name, MemberArguments arguments);
-[[nodiscard]] ComObject CallObjectMethodWith(const ComObject& object, const Text& name, MemberArguments arguments);
 
 // The same operations with the arguments written out: CallTextMethod(regExp, "Replace", subject, x).
-// Each is the operation above with its arguments gathered into a list.
-template <auto Operation>
+// Each is an operation above with its arguments gathered into a list after the `Leading` ones.
+template <auto Operation, auto... Leading>
 struct WithArgumentsWrittenOut {
   template <class... Args>
   auto operator()(const ComObject& object, const Text& name, const Args&... args) const {
     const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
-    return Operation(object, name, list);
+    return Operation(object, name, Leading..., list);
   }
 };
-inline constexpr WithArgumentsWrittenOut<ReadTextPropertyWith> ReadTextProperty;
-inline constexpr WithArgumentsWrittenOut<ReadNumberPropertyWith> ReadNumberProperty;
-inline constexpr WithArgumentsWrittenOut<ReadObjectPropertyWith> ReadObjectProperty;
-inline constexpr WithArgumentsWrittenOut<ReadPropertyWith> ReadProperty;
+template <class Result>
+using PropertyRead = WithArgumentsWrittenOut<InvokeMemberWith<Result>, platform::InvokeKind::kPropertyGet>;
+template <class Result>
+using MethodCall = WithArgumentsWrittenOut<InvokeMemberWith<Result>, platform::InvokeKind::kMethod>;
+inline constexpr PropertyRead<Text> ReadTextProperty;
+inline constexpr PropertyRead<double> ReadNumberProperty;
+inline constexpr PropertyRead<ComObject> ReadObjectProperty;
+inline constexpr PropertyRead<Variant> ReadProperty;
 inline constexpr WithArgumentsWrittenOut<CallMethodWith> CallMethod;
-inline constexpr WithArgumentsWrittenOut<CallTextMethodWith> CallTextMethod;
-inline constexpr WithArgumentsWrittenOut<CallNumberMethodWith> CallNumberMethod;
-inline constexpr WithArgumentsWrittenOut<CallBoolMethodWith> CallBoolMethod;
-inline constexpr WithArgumentsWrittenOut<CallObjectMethodWith> CallObjectMethod;
+inline constexpr MethodCall<Text> CallTextMethod;
+inline constexpr MethodCall<double> CallNumberMethod;
+inline constexpr MethodCall<bool> CallBoolMethod;
+inline constexpr MethodCall<ComObject> CallObjectMethod;
 
 // Variant values: a Text as a BSTR; a ByteSet as a one-dimensional byte array (VT_ARRAY |
 // VT_UI1) with lower bound 1. The old value is cleared first.

@@ -39,6 +39,7 @@
 namespace brisel {
 
 // What GetType finds at a path.
+// Its enumerators keep the names that the object's users know, not this code's kCamelCase.
 enum JsonType : int32_t {
   TypeOther = -1,  // anything else (a function), or a path whose evaluation fails
   TypeNull = 0,    // null or undefined, a missing member included

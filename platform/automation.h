@@ -29,18 +29,18 @@ void ReleaseReference(AutomationObject* object);
 // A ProgID ("VBScript.RegExp") or a CLSID ("{...}"); null when it cannot be created.
 [[nodiscard]] AutomationObject* CreateAutomationObject(const std::u16string& progId);
 
-enum class ArgumentKind { String, Double, Int32, Bool, Value };
+enum class ArgumentKind { kString, kDouble, kInt32, kBool, kValue };
 
 struct AutomationArgument {
-  ArgumentKind kind = ArgumentKind::Value;
-  std::u16string string;                   // String: goes as a BSTR
-  double number = 0;                       // Double: VT_R8
-  int32_t integer = 0;                     // Int32: VT_I4
-  bool truth = false;                      // Bool: VT_BOOL
-  const AutomationValue* value = nullptr;  // Value: passed as it is; null is VT_EMPTY
+  ArgumentKind kind = ArgumentKind::kValue;
+  std::u16string string;                   // kString: goes as a BSTR
+  double number = 0;                       // kDouble: VT_R8
+  int32_t integer = 0;                     // kInt32: VT_I4
+  bool truth = false;                      // kBool: VT_BOOL
+  const AutomationValue* value = nullptr;  // kValue: passed as it is; null is VT_EMPTY
 };
 
-enum class InvokeKind { PropertyGet, PropertyPut, Method };
+enum class InvokeKind { kPropertyGet, kPropertyPut, kMethod };
 
 // Looks the member up by name and invokes it with the user default locale. A property write
 // takes its value as the one argument. On success the member's result (VT_EMPTY when it gives

@@ -9,7 +9,7 @@
 
 namespace brisel::platform {
 
-enum class BoxIcon { None, Error };
+enum class BoxIcon { kNone, kError };
 
 // A task-modal message box without owner window, with one OK button; returns when closed.
 void ShowMessageBox(const std::u16string& text, const std::u16string& caption, BoxIcon icon);
@@ -42,7 +42,7 @@ void ShellOpen(const std::u16string& target);
 
 [[noreturn]] void EndProcess(int exitCode);
 
-enum class ControlKind { PushButton, Label, EditBox };
+enum class ControlKind { kPushButton, kLabel, kEditBox };
 
 struct ControlLayout {
   ControlKind kind;

@@ -22,7 +22,7 @@ Text RunTimeErrorText(const int32_t* code, const Text& message) {
 namespace {
 [[noreturn]] void ShowAndEnd(const int32_t* code, const Text& message) {
   platform::ShowMessageBox(ToUtf16String(RunTimeErrorText(code, message)), ToUtf16String("错误"),
-                           platform::BoxIcon::Error);
+                           platform::BoxIcon::kError);
   platform::EndProcess(-1);
 }
 }  // namespace

@@ -65,11 +65,11 @@ ByteSet PointerToByteSet(const void* address, int32_t n) {
 }
 
 Text ReadByteSetData(const ByteSet& set, int32_t typeCode) {
-  if (typeCode < static_cast<int32_t>(ByteSetDataType::Byte) || typeCode > static_cast<int32_t>(ByteSetDataType::Text)) {
+  if (typeCode < static_cast<int32_t>(ByteSetDataType::kByte) || typeCode > static_cast<int32_t>(ByteSetDataType::kText)) {
     RunTimeError("“欲取出数据的类型”参数值无效");
   }
   // The program reads only texts out of byte sets; the numeric kinds give the empty text.
-  if (typeCode != static_cast<int32_t>(ByteSetDataType::Text)) return {};
+  if (typeCode != static_cast<int32_t>(ByteSetDataType::kText)) return {};
   return Text(set.View());
 }
 

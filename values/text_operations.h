@@ -38,7 +38,7 @@ namespace brisel {
 [[nodiscard]] ByteSet PointerToByteSet(const void* address, int32_t n);
 
 enum class ByteSetDataType : int32_t {
-  Byte = 1, Int16, Int32, Int64, Single, Double, Truth, DateTime, RoutineAddress, Text
+  kByte = 1, kInt16, kInt32, kInt64, kSingle, kDouble, kTruth, kDateTime, kRoutineAddress, kText
 };
 // Only the text kind is read; a type code outside 1..10 is a fatal run-time error.
 [[nodiscard]] Text ReadByteSetData(const ByteSet& set, int32_t typeCode);

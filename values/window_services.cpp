@@ -6,7 +6,7 @@
 namespace brisel {
 
 void ShowMessage(const Text& text) {
-  platform::ShowMessageBox(ToUtf16String(text), ToUtf16String("信息："), platform::BoxIcon::None);
+  platform::ShowMessageBox(ToUtf16String(text), ToUtf16String("信息："), platform::BoxIcon::kNone);
 }
 
 void ProcessEvents() { platform::ProcessPendingMessages(); }

@@ -98,7 +98,7 @@ class QtWindow final : public TopLevelWindow {
   void AddControl(QWidget* window, const ControlLayout& c, int index) {
     QWidget* control = nullptr;
     switch (c.kind) {
-      case ControlKind::PushButton: {
+      case ControlKind::kPushButton: {
         auto* button = new QPushButton(ToQString(c.text), window);
         QObject::connect(button, &QPushButton::clicked, [this, index] {
           if (onClick_) onClick_(index);
@@ -106,10 +106,10 @@ class QtWindow final : public TopLevelWindow {
         control = button;
         break;
       }
-      case ControlKind::Label:
+      case ControlKind::kLabel:
         control = new QLabel(ToQString(c.text), window);
         break;
-      case ControlKind::EditBox:
+      case ControlKind::kEditBox:
         control = new QLineEdit(ToQString(c.text), window);
         break;
     }
@@ -217,7 +217,7 @@ WaitEnd DispatchMessagesUntil(WorkerSignal& signal, int timeoutMs) {
 
 void ShowMessageBox(const std::u16string& text, const std::u16string& caption, BoxIcon icon) {
   EnsureApplication();
-  QMessageBox box(icon == BoxIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon, ToQString(caption),
+  QMessageBox box(icon == BoxIcon::kError ? QMessageBox::Critical : QMessageBox::NoIcon, ToQString(caption),
                   ToQString(text), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);  // task-modal: every window of the program waits

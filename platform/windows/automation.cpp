@@ -19,12 +19,12 @@ VARIANT* AsVariant(AutomationValue* value) { return reinterpret_cast<VARIANT*>(v
 const VARIANT* AsVariant(const AutomationValue* value) { return reinterpret_cast<const VARIANT*>(value); }
 const wchar_t* AsWide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 
-// The owners of this file: a scratch VARIANT (cleared and freed on every path) and COM references.
+// The owners of this file besides UniqueAutomationValue: COM references, strings and arrays.
 void AddComReference(IUnknown* unknown) { unknown->AddRef(); }
 void ReleaseComReference(IUnknown* unknown) { unknown->Release(); }
 template <class Interface>
 using ComRef = CountedRef<Interface, AddComReference, ReleaseComReference>;
-using ScratchVariant = UniqueHandle<AutomationValue*, DeleteAutomationValue>;
+using UniqueBstr = UniqueHandle<BSTR, SysFreeString>;
 using UniqueSafeArray = UniqueHandle<SAFEARRAY*, SafeArrayDestroy>;
 
 // The variant a value stands for: a null value is VT_EMPTY.
@@ -37,15 +37,15 @@ const VARIANT* SourceOf(const AutomationValue* value, VARIANT* emptyScratch) {
 // VariantChangeType into a scratch variant; false when the value does not convert. Numbers are
 // written and read in the invariant locale ("." before the fraction, "," between digit groups),
 // whatever the user's own locale.
-bool ChangeType(const AutomationValue* value, VARTYPE type, ScratchVariant& converted) {
+bool ChangeType(const AutomationValue* value, VARTYPE type, UniqueAutomationValue& converted) {
   VARIANT empty;
   const VARIANT* source = SourceOf(value, &empty);
   converted.Reset(NewAutomationValue());
   return SUCCEEDED(VariantChangeTypeEx(AsVariant(converted.Get()), const_cast<VARIANT*>(source), LOCALE_INVARIANT, 0, type));
 }
 
-// Argument variants in the reverse order that DISPPARAMS wants. Strings are owned here;
-// Variant arguments are the caller's and only referred to.
+// Argument variants in the reverse order that DISPPARAMS wants. The variants own nothing: they
+// refer to the strings owned here and to the caller's Variant arguments.
 class InvokeArguments {
  public:
   explicit InvokeArguments(std::span<const AutomationArgument> arguments) : variants_(arguments.size()) {
@@ -55,51 +55,41 @@ class InvokeArguments {
       VARIANT& v = variants_[n - 1 - i];
       VariantInit(&v);
       switch (argument.kind) {
-        case ArgumentKind::String:
+        case ArgumentKind::kString: {
+          const UniqueBstr& string = strings_.emplace_back(
+              SysAllocStringLen(AsWide(argument.string.data()), static_cast<UINT>(argument.string.size())));
+          if (!string) ok_ = false;
           V_VT(&v) = VT_BSTR;
-          V_BSTR(&v) = SysAllocStringLen(AsWide(argument.string.data()), static_cast<UINT>(argument.string.size()));
-          if (V_BSTR(&v) == nullptr) ok_ = false;
-          owned_.push_back(n - 1 - i);
+          V_BSTR(&v) = string.Get();
           break;
-        case ArgumentKind::Double:
+        }
+        case ArgumentKind::kDouble:
           V_VT(&v) = VT_R8;
           V_R8(&v) = argument.number;
           break;
-        case ArgumentKind::Int32:
+        case ArgumentKind::kInt32:
           V_VT(&v) = VT_I4;
           V_I4(&v) = argument.integer;
           break;
-        case ArgumentKind::Bool:
+        case ArgumentKind::kBool:
           V_VT(&v) = VT_BOOL;
           V_BOOL(&v) = argument.truth ? VARIANT_TRUE : VARIANT_FALSE;
           break;
-        case ArgumentKind::Value:
+        case ArgumentKind::kValue:
           if (argument.value != nullptr) v = *AsVariant(argument.value);
           break;
       }
     }
   }
-  ~InvokeArguments() {
-    for (std::size_t i : owned_) VariantClear(&variants_[i]);
-  }
-  InvokeArguments(const InvokeArguments&) = delete;
-  InvokeArguments& operator=(const InvokeArguments&) = delete;
-
   [[nodiscard]] bool ok() const { return ok_; }
   VARIANT* data() { return variants_.empty() ? nullptr : variants_.data(); }
   UINT count() const { return static_cast<UINT>(variants_.size()); }
 
  private:
   std::vector<VARIANT> variants_;
-  std::vector<std::size_t> owned_;
+  std::vector<UniqueBstr> strings_;
   bool ok_ = true;
 };
-
-void FreeExceptionInfo(EXCEPINFO& info) {
-  SysFreeString(info.bstrSource);
-  SysFreeString(info.bstrDescription);
-  SysFreeString(info.bstrHelpFile);
-}
 
 }  // namespace
 
@@ -146,23 +136,25 @@ bool InvokeMember(AutomationObject* object, std::u16string_view name, InvokeKind
   parameters.rgvarg = invokeArguments.data();
   parameters.cArgs = invokeArguments.count();
   WORD flags = DISPATCH_PROPERTYGET;
-  if (kind == InvokeKind::PropertyPut) {
+  if (kind == InvokeKind::kPropertyPut) {
     flags = DISPATCH_PROPERTYPUT;
     parameters.rgdispidNamedArgs = &propertyPut;
     parameters.cNamedArgs = 1;
-  } else if (kind == InvokeKind::Method) {
+  } else if (kind == InvokeKind::kMethod) {
     // As a late-bound call whose result is used: a method, or a property that takes arguments.
     flags = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
   }
 
-  ScratchVariant returned(NewAutomationValue());
+  UniqueAutomationValue returned(NewAutomationValue());
   EXCEPINFO exception{};
   UINT argumentError = 0;
   const HRESULT invoked = dispatch->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters,
-                                                 kind == InvokeKind::PropertyPut ? nullptr : AsVariant(returned.Get()),
+                                                 kind == InvokeKind::kPropertyPut ? nullptr : AsVariant(returned.Get()),
                                                  &exception, &argumentError);
   if (invoked == DISP_E_EXCEPTION && exception.pfnDeferredFillIn != nullptr) exception.pfnDeferredFillIn(&exception);
-  FreeExceptionInfo(exception);
+  // The exception's strings are the caller's to free.
+  const UniqueBstr source(exception.bstrSource), description(exception.bstrDescription),
+      helpFile(exception.bstrHelpFile);
   if (FAILED(invoked)) return false;
   if (result != nullptr) {
     VariantClear(AsVariant(result));
@@ -224,7 +216,7 @@ void AssignByteArray(AutomationValue* target, const uint8_t* bytes, std::size_t 
 }
 
 std::optional<std::u16string> ChangeToString(const AutomationValue* value) {
-  ScratchVariant converted;
+  UniqueAutomationValue converted;
   if (!ChangeType(value, VT_BSTR, converted)) return std::nullopt;
   const BSTR string = V_BSTR(AsVariant(converted.Get()));
   if (string == nullptr) return std::u16string();
@@ -232,19 +224,19 @@ std::optional<std::u16string> ChangeToString(const AutomationValue* value) {
 }
 
 std::optional<double> ChangeToDouble(const AutomationValue* value) {
-  ScratchVariant converted;
+  UniqueAutomationValue converted;
   if (!ChangeType(value, VT_R8, converted)) return std::nullopt;
   return V_R8(AsVariant(converted.Get()));
 }
 
 std::optional<bool> ChangeToBool(const AutomationValue* value) {
-  ScratchVariant converted;
+  UniqueAutomationValue converted;
   if (!ChangeType(value, VT_BOOL, converted)) return std::nullopt;
   return V_BOOL(AsVariant(converted.Get())) != VARIANT_FALSE;
 }
 
 AutomationObject* ChangeToObject(const AutomationValue* value) {
-  ScratchVariant converted;
+  UniqueAutomationValue converted;
   if (!ChangeType(value, VT_DISPATCH, converted)) return nullptr;
   IDispatch* dispatch = V_DISPATCH(AsVariant(converted.Get()));
   if (dispatch == nullptr) return nullptr;

@@ -219,9 +219,9 @@ class Win32Window final : public TopLevelWindow {
     DWORD style = WS_CHILD | WS_VISIBLE;
     DWORD exStyle = 0;
     switch (c.kind) {
-      case ControlKind::PushButton: style |= WS_TABSTOP | BS_PUSHBUTTON; break;
-      case ControlKind::Label: cls = L"STATIC"; style |= SS_LEFT; break;
-      case ControlKind::EditBox:
+      case ControlKind::kPushButton: style |= WS_TABSTOP | BS_PUSHBUTTON; break;
+      case ControlKind::kLabel: cls = L"STATIC"; style |= SS_LEFT; break;
+      case ControlKind::kEditBox:
         cls = L"EDIT";
         style |= WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
         exStyle = WS_EX_CLIENTEDGE;
@@ -389,7 +389,7 @@ WaitEnd DispatchMessagesUntil(WorkerSignal& signal, int timeoutMs) {
 void ShowMessageBox(const std::u16string& text, const std::u16string& caption, BoxIcon icon) {
   DeclareDpiAwareness();
   UINT type = MB_OK | MB_TASKMODAL;
-  if (icon == BoxIcon::Error) type |= MB_ICONERROR;
+  if (icon == BoxIcon::kError) type |= MB_ICONERROR;
   MessageBoxW(nullptr, Wide(text), Wide(caption), type);
 }
 

@@ -59,7 +59,7 @@ void WriteStandInData(std::ostream& out) {
          "constexpr Composition kCompositions[] = {\n";
   std::set<std::pair<uint32_t, uint32_t>> pairs;  // sorted, each once
   for (const Probe& probe : AllInputs()) {
-    if (probe.kind == Kind::WideComposite && probe.input.size() == 2) pairs.emplace(probe.input[0], probe.input[1]);
+    if (probe.kind == Kind::kWideComposite && probe.input.size() == 2) pairs.emplace(probe.input[0], probe.input[1]);
   }
   for (const auto& [baseUnit, markUnit] : pairs) {
     const std::u16string base(1, static_cast<char16_t>(baseUnit));

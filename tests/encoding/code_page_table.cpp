@@ -132,8 +132,8 @@ bool ParseDotted(const std::string& text, Numbers& numbers) {
 }
 
 bool InputIsBytes(Kind kind) {
-  return kind == Kind::AnsiCounted || kind == Kind::AnsiTerminated || kind == Kind::Utf8 ||
-         kind == Kind::Utf8ToAnsiText;
+  return kind == Kind::kAnsiCounted || kind == Kind::kAnsiTerminated || kind == Kind::kUtf8 ||
+         kind == Kind::kUtf8ToAnsiText;
 }
 
 // Whether b continues a run that started at a with step (0 for '*', 1 for '+'), n probes in.
@@ -155,30 +155,30 @@ bool Continues(const Probe& a, const Probe& b, uint32_t n, uint32_t step) {
 std::vector<Probe> AllInputs() {
   std::vector<Probe> probes;
   // Every single byte, counted and zero-terminated (a lead byte then meets the terminator).
-  for (uint32_t b = 0x00; b <= 0xFF; ++b) probes.push_back({Kind::AnsiCounted, {b}, {}});
-  for (uint32_t b = 0x01; b <= 0xFF; ++b) probes.push_back({Kind::AnsiTerminated, {b}, {}});
+  for (uint32_t b = 0x00; b <= 0xFF; ++b) probes.push_back({Kind::kAnsiCounted, {b}, {}});
+  for (uint32_t b = 0x01; b <= 0xFF; ++b) probes.push_back({Kind::kAnsiTerminated, {b}, {}});
   // Every byte from 0x80 on with every byte after it: lead bytes with valid and invalid second
   // bytes, and the two single-byte characters 0x80 and 0xFF before anything.
   for (uint32_t lead = 0x80; lead <= 0xFF; ++lead) {
-    for (uint32_t trail = 0x00; trail <= 0xFF; ++trail) probes.push_back({Kind::AnsiCounted, {lead, trail}, {}});
+    for (uint32_t trail = 0x00; trail <= 0xFF; ++trail) probes.push_back({Kind::kAnsiCounted, {lead, trail}, {}});
   }
   // A lead byte dangling at the end of a longer text, both ways of giving the length.
   for (uint32_t lead = 0x80; lead <= 0xFF; ++lead) {
-    probes.push_back({Kind::AnsiCounted, {0x61, lead}, {}});
-    probes.push_back({Kind::AnsiTerminated, {0x61, lead}, {}});
-    probes.push_back({Kind::AnsiTerminated, {0xD6, 0xD0, lead}, {}});
+    probes.push_back({Kind::kAnsiCounted, {0x61, lead}, {}});
+    probes.push_back({Kind::kAnsiTerminated, {0x61, lead}, {}});
+    probes.push_back({Kind::kAnsiTerminated, {0xD6, 0xD0, lead}, {}});
   }
   // Every UTF-16 unit, surrogates included. One unit alone converts the same with or without
   // WC_COMPOSITECHECK; the two sets of flags differ only on the inputs of several units below.
-  for (uint32_t unit = 0x0000; unit <= 0xFFFF; ++unit) probes.push_back({Kind::WideComposite, {unit}, {}});
+  for (uint32_t unit = 0x0000; unit <= 0xFFFF; ++unit) probes.push_back({Kind::kWideComposite, {unit}, {}});
   for (const char* units : kWideInputs) {
-    probes.push_back({Kind::WideComposite, ParseHexList(units), {}});
-    probes.push_back({Kind::WidePlain, ParseHexList(units), {}});
+    probes.push_back({Kind::kWideComposite, ParseHexList(units), {}});
+    probes.push_back({Kind::kWidePlain, ParseHexList(units), {}});
   }
   // Base letters with each combining mark: where WC_COMPOSITECHECK makes one character of two.
   auto addPairs = [&](uint32_t firstBase, uint32_t lastBase, uint32_t firstMark, uint32_t lastMark) {
     for (uint32_t base = firstBase; base <= lastBase; ++base) {
-      for (uint32_t mark = firstMark; mark <= lastMark; ++mark) probes.push_back({Kind::WideComposite, {base, mark}, {}});
+      for (uint32_t mark = firstMark; mark <= lastMark; ++mark) probes.push_back({Kind::kWideComposite, {base, mark}, {}});
     }
   };
   addPairs(0x0020, 0x024F, 0x0300, 0x036F);
@@ -189,40 +189,40 @@ std::vector<Probe> AllInputs() {
   // UTF-8: every byte after every byte that is not ASCII, and three- and four-byte forms
   // with each kind of byte after a valid start.
   for (uint32_t first = 0x80; first <= 0xFF; ++first) {
-    for (uint32_t second = 0x00; second <= 0xFF; ++second) probes.push_back({Kind::Utf8, {first, second}, {}});
+    for (uint32_t second = 0x00; second <= 0xFF; ++second) probes.push_back({Kind::kUtf8, {first, second}, {}});
   }
   for (uint32_t first = 0xE0; first <= 0xFF; ++first) {
     for (uint32_t second = 0x80; second <= 0xBF; ++second) {
       for (uint32_t third : {0x00u, 0x41u, 0x80u, 0xBFu, 0xC2u, 0xE4u}) {
-        probes.push_back({Kind::Utf8, {first, second, third}, {}});
+        probes.push_back({Kind::kUtf8, {first, second, third}, {}});
       }
     }
   }
   for (uint32_t first = 0xF0; first <= 0xFF; ++first) {
     for (uint32_t second = 0x80; second <= 0xBF; ++second) {
-      for (uint32_t fourth : {0x41u, 0x80u}) probes.push_back({Kind::Utf8, {first, second, 0x80, fourth}, {}});
+      for (uint32_t fourth : {0x41u, 0x80u}) probes.push_back({Kind::kUtf8, {first, second, 0x80, fourth}, {}});
     }
   }
   for (const char* bytes : kUtf8Inputs) {
-    probes.push_back({Kind::Utf8, ParseHexList(bytes), {}});
-    probes.push_back({Kind::Utf8ToAnsiText, ParseHexList(bytes), {}});
+    probes.push_back({Kind::kUtf8, ParseHexList(bytes), {}});
+    probes.push_back({Kind::kUtf8ToAnsiText, ParseHexList(bytes), {}});
   }
   return probes;
 }
 
 std::vector<uint32_t> Run(Kind kind, const std::vector<uint32_t>& input) {
   switch (kind) {
-    case Kind::AnsiCounted:
+    case Kind::kAnsiCounted:
       return ToWide(platform::kCodePage936, Bytes(input), false);
-    case Kind::AnsiTerminated:
+    case Kind::kAnsiTerminated:
       return ToWide(platform::kCodePage936, Bytes(input), true);
-    case Kind::WideComposite:
+    case Kind::kWideComposite:
       return ToNarrow(platform::kCompositeCheck, Units(input));
-    case Kind::WidePlain:
+    case Kind::kWidePlain:
       return ToNarrow(0, Units(input));
-    case Kind::Utf8:
+    case Kind::kUtf8:
       return ToWide(platform::kCodePageUtf8, Bytes(input), false);
-    case Kind::Utf8ToAnsiText: {
+    case Kind::kUtf8ToAnsiText: {
       const std::string bytes = Bytes(input);
       const Text text = Utf8ToAnsi(ByteSet(bytes.data(), bytes.size()));
       return FromBytes(text.Data(), text.Length());
@@ -245,8 +245,8 @@ void Write(std::ostream& out, const std::vector<Probe>& probes) {
         mark = runMark;
       }
     }
-    const bool narrowOutput = !(first.kind == Kind::AnsiCounted || first.kind == Kind::AnsiTerminated ||
-                                first.kind == Kind::Utf8);
+    const bool narrowOutput = !(first.kind == Kind::kAnsiCounted || first.kind == Kind::kAnsiTerminated ||
+                                first.kind == Kind::kUtf8);
     out << static_cast<char>(first.kind) << ' ' << HexList(first.input, InputIsBytes(first.kind) ? 2 : 4) << ' '
         << HexList(first.output, narrowOutput ? 2 : 4);
     if (best > 1) out << ' ' << mark << best;
@@ -292,8 +292,8 @@ bool Read(std::istream& in, std::vector<Probe>& probes, std::string& error) {
 }
 
 std::string Describe(const Probe& probe) {
-  const bool narrowOutput = !(probe.kind == Kind::AnsiCounted || probe.kind == Kind::AnsiTerminated ||
-                              probe.kind == Kind::Utf8);
+  const bool narrowOutput = !(probe.kind == Kind::kAnsiCounted || probe.kind == Kind::kAnsiTerminated ||
+                              probe.kind == Kind::kUtf8);
   return std::string(1, static_cast<char>(probe.kind)) + ' ' +
          HexList(probe.input, InputIsBytes(probe.kind) ? 2 : 4) + " -> " +
          HexList(probe.output, narrowOutput ? 2 : 4);

@@ -17,12 +17,12 @@ namespace brisel::code_page_table {
 
 // What a probe calls, with the code page and flags of the conversion that makes the call.
 enum class Kind : char {
-  AnsiCounted = 'm',       // MultiByteToWideChar(936, 0, bytes, length)
-  AnsiTerminated = 'z',    // MultiByteToWideChar(936, 0, bytes + zero, -1): AnsiToUtf16's call
-  WideComposite = 'w',     // WideCharToMultiByte(936, WC_COMPOSITECHECK, units, length): Utf16ToAnsi's
-  WidePlain = 'p',         // WideCharToMultiByte(936, 0, units, length): Utf8ToAnsi's second call
-  Utf8 = 'u',              // MultiByteToWideChar(65001, 0, bytes, length): Utf8ToAnsi's first call
-  Utf8ToAnsiText = 't',    // the whole of Utf8ToAnsi
+  kAnsiCounted = 'm',       // MultiByteToWideChar(936, 0, bytes, length)
+  kAnsiTerminated = 'z',    // MultiByteToWideChar(936, 0, bytes + zero, -1): AnsiToUtf16's call
+  kWideComposite = 'w',     // WideCharToMultiByte(936, WC_COMPOSITECHECK, units, length): Utf16ToAnsi's
+  kWidePlain = 'p',         // WideCharToMultiByte(936, 0, units, length): Utf8ToAnsi's second call
+  kUtf8 = 'u',              // MultiByteToWideChar(65001, 0, bytes, length): Utf8ToAnsi's first call
+  kUtf8ToAnsiText = 't',    // the whole of Utf8ToAnsi
 };
 
 struct Probe {

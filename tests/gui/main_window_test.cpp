@@ -44,10 +44,10 @@ TEST_F(MainWindowTest, ShowsTheFourControlsAtTheirPlaces) {
     Rect rect;
   };
   const Expected expected[] = {
-      {Kind::Button, u"\u4e0b\u8f7d", {55, 80, 80, 32}},                       // 按钮2 下载
-      {Kind::Button, u"\u6253\u5f00\u7f51\u9875\u7248", {264, 80, 80, 32}},    // 按钮1 打开网页版
-      {Kind::Label, u"\u94fe\u63a5\u5730\u5740", {16, 30, 80, 24}},            // 标签1 链接地址
-      {Kind::Edit, u"", {104, 32, 264, 20}},                                    // 编辑框1
+      {Kind::kButton, u"\u4e0b\u8f7d", {55, 80, 80, 32}},                       // 按钮2 下载
+      {Kind::kButton, u"\u6253\u5f00\u7f51\u9875\u7248", {264, 80, 80, 32}},    // 按钮1 打开网页版
+      {Kind::kLabel, u"\u94fe\u63a5\u5730\u5740", {16, 30, 80, 24}},            // 标签1 链接地址
+      {Kind::kEdit, u"", {104, 32, 264, 20}},                                    // 编辑框1
   };
   ASSERT_EQ(controls.size(), std::size(expected));
   for (std::size_t i = 0; i < controls.size(); ++i) {

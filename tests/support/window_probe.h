@@ -15,7 +15,7 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-enum class Kind { Button, Label, Edit, Other };
+enum class Kind { kButton, kLabel, kEdit, kOther };
 
 struct ControlInfo {
   Kind kind;

@@ -192,7 +192,7 @@ TEST(TextConversions, ToByteSetToIntPointerToByteSet) {
 }
 
 TEST(TextConversions, ReadByteSetDataAsText) {
-  constexpr int32_t kText = static_cast<int32_t>(ByteSetDataType::Text);
+  constexpr int32_t kText = static_cast<int32_t>(ByteSetDataType::kText);
   EXPECT_EQ(ReadByteSetData(BytesFromHex("61 62 00 63"), kText), "ab");
   EXPECT_EQ(ReadByteSetData(BytesFromHex("D6 D0"), kText), TextFromHex("D6 D0"));
   EXPECT_EQ(ReadByteSetData(ByteSet(), kText), "");

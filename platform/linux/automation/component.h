@@ -60,11 +60,11 @@ struct MemberCall {
   [[nodiscard]] bool Is(std::u16string_view member) const;
   // A property read with this many arguments; a method call may read a property too.
   [[nodiscard]] bool IsRead(std::size_t argumentCount = 0) const {
-    return kind != InvokeKind::PropertyPut && arguments.size() == argumentCount;
+    return kind != InvokeKind::kPropertyPut && arguments.size() == argumentCount;
   }
-  [[nodiscard]] bool IsWrite() const { return kind == InvokeKind::PropertyPut && arguments.size() == 1; }
+  [[nodiscard]] bool IsWrite() const { return kind == InvokeKind::kPropertyPut && arguments.size() == 1; }
   [[nodiscard]] bool IsMethod(std::size_t argumentCount) const {
-    return kind == InvokeKind::Method && arguments.size() == argumentCount;
+    return kind == InvokeKind::kMethod && arguments.size() == argumentCount;
   }
   [[nodiscard]] const Value& Argument(std::size_t i) const { return arguments[i]; }
 };

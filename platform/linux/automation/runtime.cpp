@@ -33,15 +33,15 @@ const Value& Source(const AutomationValue* value) { return value != nullptr ? *v
 
 Value FromArgument(const AutomationArgument& argument) {
   switch (argument.kind) {
-    case ArgumentKind::String:
+    case ArgumentKind::kString:
       return {argument.string};
-    case ArgumentKind::Double:
+    case ArgumentKind::kDouble:
       return {argument.number};
-    case ArgumentKind::Int32:
+    case ArgumentKind::kInt32:
       return {argument.integer};
-    case ArgumentKind::Bool:
+    case ArgumentKind::kBool:
       return {argument.truth};
-    case ArgumentKind::Value:
+    case ArgumentKind::kValue:
       return Source(argument.value);
   }
   return {};

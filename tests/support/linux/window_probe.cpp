@@ -34,10 +34,10 @@ class QtProbe final : public WindowProbe {
   std::vector<ControlInfo> Controls() const override {
     std::vector<ControlInfo> controls;
     for (QWidget* w : ControlWidgets()) {
-      ControlInfo info{Kind::Other, {}, {w->x(), w->y(), w->width(), w->height()}, w->isEnabled()};
-      if (auto* b = qobject_cast<QPushButton*>(w)) info = {Kind::Button, U(b->text()), info.rect, info.enabled};
-      if (auto* l = qobject_cast<QLabel*>(w)) info = {Kind::Label, U(l->text()), info.rect, info.enabled};
-      if (auto* e = qobject_cast<QLineEdit*>(w)) info = {Kind::Edit, U(e->text()), info.rect, info.enabled};
+      ControlInfo info{Kind::kOther, {}, {w->x(), w->y(), w->width(), w->height()}, w->isEnabled()};
+      if (auto* b = qobject_cast<QPushButton*>(w)) info = {Kind::kButton, U(b->text()), info.rect, info.enabled};
+      if (auto* l = qobject_cast<QLabel*>(w)) info = {Kind::kLabel, U(l->text()), info.rect, info.enabled};
+      if (auto* e = qobject_cast<QLineEdit*>(w)) info = {Kind::kEdit, U(e->text()), info.rect, info.enabled};
       controls.push_back(info);
     }
     return controls;

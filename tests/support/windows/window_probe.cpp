@@ -64,10 +64,10 @@ class Win32Probe final : public WindowProbe {
       GetWindowRect(child, &r);
       MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
       const std::wstring cls = ClassName(child);
-      Kind kind = Kind::Other;
-      if (_wcsicmp(cls.c_str(), L"Button") == 0) kind = Kind::Button;
-      if (_wcsicmp(cls.c_str(), L"Static") == 0) kind = Kind::Label;
-      if (_wcsicmp(cls.c_str(), L"Edit") == 0) kind = Kind::Edit;
+      Kind kind = Kind::kOther;
+      if (_wcsicmp(cls.c_str(), L"Button") == 0) kind = Kind::kButton;
+      if (_wcsicmp(cls.c_str(), L"Static") == 0) kind = Kind::kLabel;
+      if (_wcsicmp(cls.c_str(), L"Edit") == 0) kind = Kind::kEdit;
       controls.push_back({kind, WindowText(child), {r.left, r.top, r.right - r.left, r.bottom - r.top},
                           IsWindowEnabled(child) != FALSE});
     }
