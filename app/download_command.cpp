@@ -6,7 +6,9 @@
 #include "app/main_window.h"
 #include "app/request_worker.h"
 #include "app/service.h"
+#include "http/web_address.h"
 #include "http/web_request.h"
+#include "json/json_string.h"
 #include "values/code_page_conversions.h"
 #include "values/core_operations.h"
 #include "values/text_operations.h"
@@ -35,132 +37,6 @@ Text CutToCharacters(const Text& text, int32_t count) {
   }
   if (at >= bytes.size()) return text;
   return ConcatTexts(Text(bytes.substr(0, at)), kEllipsis);
-}
-
-// Characters that never stand in an address handed to the browser: controls, blanks and the
-// invisible formatting characters (the ones a JSON serialiser writes as \u escapes).
-bool IsForbiddenInAddress(char16_t c) {
-  if (c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD) return true;
-  if (c >= 0x0600 && c <= 0x0605) return true;
-  if (c == 0x061C || c == 0x070F || c == 0x180E || c == 0x17B4 || c == 0x17B5) return true;
-  if ((c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F)) return true;
-  if (c == 0x3000 || c == 0xFEFF || c >= 0xFFF0) return true;
-  switch (c) {
-    case u'"': case u'<': case u'>': case u'\\': case u'^': case u'`': case u'{': case u'|': case u'}':
-      return true;
-    default:
-      return false;
-  }
-}
-
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
-// The value of one JSON string text ("..." with its escapes); false when it is not one.
-bool DecodeJsonString(const std::u16string& json, std::u16string& value) {
-  if (json.size() < 2 || json.front() != u'"' || json.back() != u'"') return false;
-  value.clear();
-  for (std::size_t i = 1; i + 1 < json.size(); ++i) {
-    const char16_t c = json[i];
-    if (c == u'"') return false;
-    if (c != u'\\') {
-      value.push_back(c);
-      continue;
-    }
-    if (++i + 1 >= json.size()) return false;
-    switch (json[i]) {
-      case u'"': value.push_back(u'"'); break;
-      case u'\\': value.push_back(u'\\'); break;
-      case u'/': value.push_back(u'/'); break;
-      case u'b': value.push_back(u'\b'); break;
-      case u'f': value.push_back(u'\f'); break;
-      case u'n': value.push_back(u'\n'); break;
-      case u'r': value.push_back(u'\r'); break;
-      case u't': value.push_back(u'\t'); break;
-      case u'u': {
-        if (i + 4 > json.size() - 2) return false;
-        int unit = 0;
-        for (int k = 1; k <= 4; ++k) {
-          const int d = HexDigit(json[i + k]);
-          if (d < 0) return false;
-          unit = unit * 16 + d;
-        }
-        value.push_back(static_cast<char16_t>(unit));
-        i += 4;
-        break;
-      }
-      default:
-        return false;
-    }
-  }
-  return true;
-}
-
-bool StartsWithNoCase(const std::u16string& s, std::u16string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char16_t c = s[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-bool IsAsciiAlnum(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-}
-
-// host[:port], the host a name, an IPv4 address or a bracketed IPv6 address; no userinfo.
-bool IsAuthority(std::u16string_view authority) {
-  std::size_t hostEnd = 0;
-  if (!authority.empty() && authority.front() == u'[') {
-    hostEnd = authority.find(u']');
-    if (hostEnd == std::u16string_view::npos || hostEnd < 3) return false;
-    for (std::size_t i = 1; i < hostEnd; ++i) {
-      const char16_t c = authority[i];
-      if (HexDigit(c) < 0 && c != u':' && c != u'.') return false;
-    }
-    ++hostEnd;
-  } else {
-    while (hostEnd < authority.size() && authority[hostEnd] != u':') {
-      const char16_t c = authority[hostEnd];
-      if (!IsAsciiAlnum(c) && c != u'-' && c != u'.' && c != u'_') return false;
-      ++hostEnd;
-    }
-    if (hostEnd == 0) return false;
-  }
-  if (hostEnd == authority.size()) return true;
-  if (authority[hostEnd] != u':') return false;
-  const std::u16string_view port = authority.substr(hostEnd + 1);
-  if (port.empty() || port.size() > 5) return false;
-  long number = 0;
-  for (char16_t c : port) {
-    if (c < u'0' || c > u'9') return false;
-    number = number * 10 + (c - u'0');
-  }
-  return number <= 65535;
-}
-
-bool IsWebAddress(const std::u16string& address) {
-  std::size_t start = 0;
-  if (StartsWithNoCase(address, u"http://")) {
-    start = 7;
-  } else if (StartsWithNoCase(address, u"https://")) {
-    start = 8;
-  } else {
-    return false;
-  }
-  for (char16_t c : address) {
-    if (IsForbiddenInAddress(c)) return false;
-  }
-  const std::size_t end = address.find_first_of(u"/?#", start);
-  const std::u16string_view authority =
-      std::u16string_view(address).substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
-  return IsAuthority(authority);
 }
 
 }  // namespace

@@ -47,11 +47,12 @@ class DownloadRun {
   JsonObject root_;
 };
 
-// The address that a JSON text names, fit for the browser: the value of a JSON string that is
-// an absolute http:// or https:// address with a host, without the quotes and with the escapes
-// undone. The empty Text for anything else (another JSON value, another scheme, a path, a
-// missing host, userinfo, control, blank or invisible formatting characters, or the characters
-// that may not stand unescaped in an address: " < > \ ^ ` { | }).
+// The address that a JSON text names, fit for the browser: the value of a JSON string
+// (DecodeJsonString) that is an absolute http:// or https:// address with a host (IsWebAddress),
+// without the quotes and with the escapes undone, and that the conversion back to the program's
+// text leaves as it is. The empty Text for anything else (another JSON value, another scheme, a
+// path, a missing host, userinfo, control, blank or invisible formatting characters, or the
+// characters that may not stand unescaped in an address: " < > \ ^ ` { | }).
 [[nodiscard]] Text WebAddressFromJson(const Text& jsonText);
 
 }  // namespace brisel

@@ -1,13 +1,13 @@
 // The download command's reading of the service's reply, on arbitrary replies. Whatever the
 // reply holds, the command either shows a message or hands the browser an absolute http or
 // https address with a host and without a character that could break out of it.
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "app/download_command.h"
 #include "fuzz/fuzz_check.h"
+#include "platform/ascii.h"
 #include "values/text.h"
 
 namespace {
@@ -16,9 +16,9 @@ namespace {
 // or other character that may not stand unescaped in an address.
 bool FitForBrowser(std::string_view address) {
   // The scheme's letter case does not count.
-  std::string scheme(address.substr(0, address.find("://")));
-  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (scheme != "http" && scheme != "https") return false;
+  using brisel::platform::EqualsIgnoringAsciiCase;
+  const std::string_view scheme = address.substr(0, address.find("://"));
+  if (!EqualsIgnoringAsciiCase<char>(scheme, "http") && !EqualsIgnoringAsciiCase<char>(scheme, "https")) return false;
   const std::string_view rest = address.substr(scheme.size() + 3);
   if (rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#') return false;
   // By GBK character: the second byte of a double-byte character ("\xF8{") is no ASCII character.

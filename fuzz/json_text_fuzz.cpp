@@ -1,6 +1,8 @@
 // The strict JSON check that stands before the script engine, against a plain recursive reading
 // of RFC 8259's grammar with the same nesting limit: the two must accept exactly the same texts,
-// and a text that is accepted must give a script literal of plain ASCII.
+// and a text that is accepted must give a script literal of plain ASCII. The decoder of one JSON
+// string must take exactly the accepted texts that are one string and nothing else, and give the
+// value that the plain reading gives.
 //
 // The input's bytes are taken as UTF-16 units one byte each (so that the grammar's ASCII is
 // easy to reach), or, when the first byte is 0xFF, the rest as pairs of bytes (so that
@@ -10,7 +12,9 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
+#include "json/json_string.h"
 #include "json/json_text.h"
+#include "platform/ascii.h"
 
 namespace brisel::fuzz {
 namespace {
@@ -26,10 +30,13 @@ class PlainJsonGrammar {
     return p_ == s_.size();
   }
 
+  // The value of the string read last.
+  const std::u16string& LastString() const { return string_; }
+
  private:
   bool At(char16_t c) const { return p_ < s_.size() && s_[p_] == c; }
   bool Take(char16_t c) { return At(c) ? (++p_, true) : false; }
-  bool Digit() const { return p_ < s_.size() && s_[p_] >= u'0' && s_[p_] <= u'9'; }
+  bool Digit() const { return p_ < s_.size() && platform::IsAsciiDigit(s_[p_]); }
   void SkipWhiteSpace() {
     while (At(u' ') || At(u'\t') || At(u'\n') || At(u'\r')) ++p_;
   }
@@ -81,21 +88,31 @@ class PlainJsonGrammar {
 
   bool String() {
     Take(u'"');
+    string_.clear();
     for (;;) {
       if (p_ >= s_.size()) return false;
       const char16_t c = s_[p_++];
       if (c == u'"') return true;
       if (c < 0x20) return false;
-      if (c != u'\\') continue;
+      if (c != u'\\') {
+        string_ += c;
+        continue;
+      }
       if (p_ >= s_.size()) return false;
       const char16_t e = s_[p_++];
-      if (std::u16string_view(u"\"\\/bfnrt").find(e) != std::u16string_view::npos) continue;
-      if (e != u'u') return false;
-      for (int k = 0; k < 4; ++k, ++p_) {
-        if (p_ >= s_.size()) return false;
-        const char16_t h = s_[p_];
-        if (!((h >= u'0' && h <= u'9') || (h >= u'a' && h <= u'f') || (h >= u'A' && h <= u'F'))) return false;
+      const std::size_t shortEscape = std::u16string_view(u"\"\\/bfnrt").find(e);
+      if (shortEscape != std::u16string_view::npos) {
+        string_ += u"\"\\/\b\f\n\r\t"[shortEscape];
+        continue;
       }
+      if (e != u'u') return false;
+      char16_t unit = 0;
+      for (int k = 0; k < 4; ++k, ++p_) {
+        const int digit = p_ < s_.size() ? platform::HexDigitValue(s_[p_]) : -1;
+        if (digit < 0) return false;
+        unit = static_cast<char16_t>(unit * 16 + digit);
+      }
+      string_ += unit;
     }
   }
 
@@ -121,6 +138,7 @@ class PlainJsonGrammar {
 
   std::u16string_view s_;
   std::size_t p_ = 0;
+  std::u16string string_;
 };
 
 std::string ShownUnits(std::u16string_view units) {
@@ -141,7 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     for (std::size_t i = 0; i < size; ++i) text += static_cast<char16_t>(data[i]);
   }
-  const bool expected = PlainJsonGrammar(text).IsJsonText();
+  PlainJsonGrammar grammar(text);
+  const bool expected = grammar.IsJsonText();
   const bool accepted = IsJsonText(text);
   FUZZ_CHECK(accepted == expected, ShownUnits(text) + (accepted ? " accepted" : " refused"));
   std::string literal;
@@ -152,5 +171,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(ascii, ShownUnits(text) + " gave the literal " + Shown(literal.substr(0, 400)));
     FUZZ_CHECK(!literal.empty() && literal.front() == '(' && literal.back() == ')', Shown(literal.substr(0, 400)));
   }
+  // Accepted, starting and ending with a quotation mark: one string and nothing around it.
+  const bool oneString = accepted && text.front() == u'"' && text.back() == u'"';
+  std::u16string value;
+  FUZZ_CHECK(DecodeJsonString(text, value) == oneString, ShownUnits(text) + (oneString ? " not decoded" : " decoded"));
+  if (oneString) FUZZ_CHECK(value == grammar.LastString(), ShownUnits(text) + " decoded as " + ShownUnits(value));
   return 0;
 }

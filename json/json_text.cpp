@@ -2,14 +2,27 @@
 
 #include <vector>
 
+#include "json/json_string.h"
+#include "platform/ascii.h"
+
 namespace brisel {
 
 namespace {
 
 bool IsWhiteSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsHexDigit(char16_t c) {
-  return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+
+// A checked string as the script literal writes it: as it stands, escapes and all, but every
+// character above U+007F as a \uXXXX escape.
+void AppendAsciiString(std::u16string_view string, std::string& out) {
+  for (const char16_t c : string) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
+    const char* const hex = platform::kLowerHexDigits;
+    const char escape[6] = {'\\', 'u', hex[(c >> 12) & 15], hex[(c >> 8) & 15], hex[(c >> 4) & 15], hex[c & 15]};
+    out.append(escape, sizeof escape);
+  }
 }
 
 // One pass over the text with an explicit stack of open containers. `out` (may be null)
@@ -66,7 +79,7 @@ class Checker {
 
   // A string, then white space and a colon.
   bool Key() {
-    if (pos_ == s_.size() || s_[pos_] != u'"' || !String()) return false;
+    if (!String()) return false;
     SkipWhiteSpace();
     if (pos_ == s_.size() || s_[pos_] != u':') return false;
     Copy(1);
@@ -94,7 +107,7 @@ class Checker {
         continue;  // the first member's value, or the first element
       }
       if (c == u'"') return String();
-      if (c == u'-' || IsDigit(c)) return Number();
+      if (c == u'-' || platform::IsAsciiDigit(c)) return Number();
       return Word(u"true") || Word(u"false") || Word(u"null");
     }
   }
@@ -112,7 +125,7 @@ class Checker {
     std::size_t p = pos_;
     auto digits = [&] {
       const std::size_t first = p;
-      while (p < s_.size() && IsDigit(s_[p])) ++p;
+      while (p < s_.size() && platform::IsAsciiDigit(s_[p])) ++p;
       return p > first;
     };
     if (s_[p] == u'-') ++p;
@@ -142,44 +155,10 @@ class Checker {
   }
 
   bool String() {
-    Copy(1);  // the opening quote
-    for (;;) {
-      if (pos_ == s_.size()) return false;
-      const char16_t c = s_[pos_];
-      if (c == u'"') {
-        Copy(1);
-        return true;
-      }
-      if (c < 0x20) return false;
-      if (c == u'\\') {
-        if (pos_ + 1 == s_.size()) return false;
-        const char16_t e = s_[pos_ + 1];
-        if (e == u'u') {
-          if (pos_ + 6 > s_.size()) return false;
-          for (std::size_t k = 2; k < 6; ++k) {
-            if (!IsHexDigit(s_[pos_ + k])) return false;
-          }
-          Copy(6);
-          continue;
-        }
-        if (e != u'"' && e != u'\\' && e != u'/' && e != u'b' && e != u'f' && e != u'n' && e != u'r' &&
-            e != u't') {
-          return false;
-        }
-        Copy(2);
-        continue;
-      }
-      if (c < 0x80) {
-        Copy(1);
-        continue;
-      }
-      if (out_ != nullptr) {
-        static constexpr char kHex[] = "0123456789abcdef";
-        const char escape[6] = {'\\', 'u', kHex[(c >> 12) & 15], kHex[(c >> 8) & 15], kHex[(c >> 4) & 15], kHex[c & 15]};
-        out_->append(escape, sizeof escape);
-      }
-      ++pos_;
-    }
+    const std::size_t start = pos_;
+    if (!ReadJsonString(s_, pos_, nullptr)) return false;
+    if (out_ != nullptr) AppendAsciiString(s_.substr(start, pos_ - start), *out_);
+    return true;
   }
 
   std::u16string_view s_;

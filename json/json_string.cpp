@@ -1,0 +1,67 @@
+#include "json/json_string.h"
+
+#include "platform/ascii.h"
+
+namespace brisel {
+
+namespace {
+
+// The unit that a one-character escape stands for (the character after the backslash); -1 when
+// that is none of them.
+int ShortEscapeUnit(char16_t e) {
+  switch (e) {
+    case u'"': return u'"';
+    case u'\\': return u'\\';
+    case u'/': return u'/';
+    case u'b': return u'\b';
+    case u'f': return u'\f';
+    case u'n': return u'\n';
+    case u'r': return u'\r';
+    case u't': return u'\t';
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+bool ReadJsonString(std::u16string_view text, std::size_t& at, std::u16string* value) {
+  if (at >= text.size() || text[at] != u'"') return false;
+  std::size_t p = at + 1;
+  for (;;) {
+    if (p == text.size()) return false;
+    const char16_t c = text[p];
+    if (c == u'"') break;
+    if (c < 0x20) return false;
+    if (c != u'\\') {
+      if (value != nullptr) value->push_back(c);
+      ++p;
+      continue;
+    }
+    if (++p == text.size()) return false;
+    int unit = ShortEscapeUnit(text[p]);
+    if (unit >= 0) {
+      ++p;
+    } else if (text[p] == u'u' && text.size() - p > 4) {
+      unit = 0;
+      for (std::size_t k = 1; k <= 4; ++k) {
+        const int digit = platform::HexDigitValue(text[p + k]);
+        if (digit < 0) return false;
+        unit = unit * 16 + digit;
+      }
+      p += 5;
+    } else {
+      return false;
+    }
+    if (value != nullptr) value->push_back(static_cast<char16_t>(unit));
+  }
+  at = p + 1;
+  return true;
+}
+
+bool DecodeJsonString(std::u16string_view json, std::u16string& value) {
+  value.clear();
+  std::size_t at = 0;
+  return ReadJsonString(json, at, &value) && at == json.size();
+}
+
+}  // namespace brisel
