@@ -26,7 +26,8 @@ inline constexpr std::size_t kLiteralPieceSize = 32 * 1024;
 // and leaves `literal` unspecified, for anything else.
 [[nodiscard]] bool JsonTextToScriptLiteral(std::u16string_view json, std::string& literal);
 
-// The same check without the literal.
+// The same check without the literal: the library's answer for callers that need no literal
+// (the program's own caller is Parse, through JsonTextToScriptLiteral).
 [[nodiscard]] bool IsJsonText(std::u16string_view json);
 
 }  // namespace brisel
