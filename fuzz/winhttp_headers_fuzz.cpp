@@ -15,6 +15,9 @@
 
 #include "fuzz/fuzz_check.h"
 #include "platform/code_page.h"
+#include "platform/linux/utf8.h"
+#include "platform/linux/winhttp_cookies.h"
+#include "platform/linux/winhttp_request_headers.h"
 #include "platform/linux/winhttp_response.h"
 #include "platform/linux/winhttp_url.h"
 
@@ -73,7 +76,7 @@ void ReadResponseHead(std::string_view bytes) {
 
   if (const std::optional<std::string> location = head.Value("Location")) {
     FUZZ_CHECK(block.find(*location) != std::string::npos, Shown(*location));
-    const std::u16string target = winhttp::ResolveLocation(u"http://127.0.0.1:8080/a/b?c", winhttp::FromUtf8(*location));
+    const std::u16string target = winhttp::ResolveLocation(u"http://127.0.0.1:8080/a/b?c", Utf8ToUtf16(*location));
     if (const std::optional<winhttp::UrlParts> parts = winhttp::CrackUrl(target)) {
       FUZZ_CHECK(parts->schemeNumber == 1 || parts->schemeNumber == 2, Shown(*location));
       (void)winhttp::EscapeObjectName(target.substr(parts->pathStart));
@@ -122,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string requestBlock = in.ConsumeRandomLengthString(128);
   const std::string response = in.ConsumeRemainingBytesAsString();
   ReadResponseHead(response);
-  ReadRequestHeaders(winhttp::FromUtf8(requestBlock));
-  CrackAndEscape(winhttp::FromUtf8(url));
+  ReadRequestHeaders(Utf8ToUtf16(requestBlock));
+  CrackAndEscape(Utf8ToUtf16(url));
   return 0;
 }

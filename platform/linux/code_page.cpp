@@ -1,6 +1,6 @@
 // Stand-in for the Win32 code-page functions, giving what Windows gives for the calls the
 // program makes: code page 936 from iconv's CP936 plus the Windows rules iconv lacks, and
-// UTF-8 by a decoder of our own that takes the same side as Windows on every malformed input.
+// UTF-8 by the stand-ins' one decoder (utf8.h), which takes Windows' side on malformed input.
 //
 // Code page 936 the Windows way:
 // - 0x80 is the euro sign, 0xFF is U+F8F5; 0x00..0x7F are themselves.
@@ -16,10 +16,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/code_page.h"
 #include "platform/linux/unique_iconv.h"
+#include "platform/linux/utf8.h"
 
 namespace brisel::platform {
 
@@ -36,7 +38,6 @@ struct Composition {
 };
 #include "platform/linux/code_page_936_extras.inc"
 
-constexpr char16_t kReplacement = 0xFFFD;  // for malformed UTF-8
 constexpr char kDefaultChar = '?';
 
 bool IsTrailByte(unsigned b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE); }
@@ -212,70 +213,6 @@ void DecodeCodePage936(const unsigned char* s, std::size_t n, Out& out) {
   }
 }
 
-template <class Out>
-void PutCodePoint(char32_t cp, Out& out) {
-  if (cp >= 0x10000) {
-    cp -= 0x10000;
-    out.Put(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.Put(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  } else {
-    out.Put(static_cast<char16_t>(cp));
-  }
-}
-
-// Malformed input the Windows way: a byte that cannot start a sequence is U+FFFD by itself; a
-// sequence that the end of the input cuts short is one U+FFFD for all the rest; a second byte
-// outside its lead byte's range (overlong forms, surrogates, beyond U+10FFFF) makes one U+FFFD
-// of the two; otherwise a sequence broken off makes one U+FFFD of the bytes before the break.
-template <class Out>
-void DecodeUtf8(const unsigned char* s, std::size_t n, Out& out) {
-  std::size_t i = 0;
-  while (i < n && !out.Full()) {
-    const unsigned b = s[i];
-    if (b < 0x80) {
-      out.Put(static_cast<char16_t>(b));
-      ++i;
-      continue;
-    }
-    const std::size_t more = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
-    if (more == 0) {
-      out.Put(kReplacement);
-      ++i;
-      continue;
-    }
-    if (n - i - 1 < more) {
-      out.Put(kReplacement);
-      return;
-    }
-    const unsigned second = s[i + 1];
-    if ((second & 0xC0) != 0x80) {
-      out.Put(kReplacement);
-      ++i;
-      continue;
-    }
-    const unsigned low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
-    const unsigned high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
-    if (second < low || second > high) {
-      out.Put(kReplacement);
-      i += 2;
-      continue;
-    }
-    char32_t cp = (b & (0x3F >> more)) << 6 | (second & 0x3F);
-    std::size_t k = 2;
-    while (k <= more && (s[i + k] & 0xC0) == 0x80) {
-      cp = cp << 6 | (s[i + k] & 0x3F);
-      ++k;
-    }
-    if (k <= more) {
-      out.Put(kReplacement);
-      i += k;
-      continue;
-    }
-    PutCodePoint(cp, out);
-    i += more + 1;
-  }
-}
-
 const Composition* FindComposition(char16_t base, char16_t mark) {
   const auto* end = std::end(kCompositions);
   const auto* it = std::lower_bound(std::begin(kCompositions), end, Composition{base, mark, 0},
@@ -300,12 +237,11 @@ int MultiByteToWideChar(uint32_t codePage, uint32_t /*flags: the program passes 
   if (src == nullptr || srcLength == 0 || dstCount < 0) return 0;
   if (codePage != kCodePageUtf8 && codePage != kCodePage936) return 0;
   const std::size_t n = srcLength < 0 ? std::strlen(src) + 1 : static_cast<std::size_t>(srcLength);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(src);
   return ConvertInto(dst, dstCount, [&](auto& out) {
     if (codePage == kCodePageUtf8) {
-      DecodeUtf8(bytes, n, out);
+      DecodeUtf8(std::string_view(src, n), [&](char16_t unit) { out.Put(unit); });
     } else {
-      DecodeCodePage936(bytes, n, out);
+      DecodeCodePage936(reinterpret_cast<const unsigned char*>(src), n, out);
     }
   });
 }

@@ -1,9 +1,9 @@
 #include "platform/linux/winhttp_response.h"
 
-#include <algorithm>
 #include <cstdlib>
 
-#include "platform/linux/winhttp_url.h"
+#include "platform/ascii.h"
+#include "platform/code_page.h"
 
 namespace brisel::platform::winhttp {
 
@@ -36,7 +36,7 @@ std::optional<std::string> ResponseHead::Value(std::string_view name) const {
   for (std::size_t i = 1; i < lines_.size(); ++i) {
     const std::string_view line = lines_[i];
     const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos || !EqualsIgnoringCase(line.substr(0, colon), name)) continue;
+    if (colon == std::string_view::npos || !EqualsIgnoringAsciiCase(line.substr(0, colon), name)) continue;
     std::size_t start = colon + 1;
     while (start < line.size() && line[start] == ' ') ++start;
     return std::string(line.substr(start));
@@ -50,25 +50,18 @@ std::string ResponseHead::RawBlock() const {
   return block + "\r\n";
 }
 
-std::optional<SetCookie> ReadSetCookie(std::string_view line) {
-  const std::size_t colon = line.find(':');
-  if (colon == std::string_view::npos || !EqualsIgnoringCase(line.substr(0, colon), "Set-Cookie")) return std::nullopt;
-  std::size_t start = colon + 1;
-  while (start < line.size() && line[start] == ' ') ++start;
-  const std::size_t pairEnd = std::min(line.find(';', start), line.size());
-  SetCookie cookie;
-  cookie.pair = line.substr(start, pairEnd - start);
-  cookie.name = cookie.pair.substr(0, cookie.pair.find('='));
-  for (std::size_t at = pairEnd; at < line.size();) {
-    const std::size_t next = std::min(line.find(';', at + 1), line.size());
-    std::string_view attribute = line.substr(at + 1, next - at - 1);
-    attribute.remove_prefix(std::min(attribute.find_first_not_of(' '), attribute.size()));
-    if (attribute.size() >= 5 && EqualsIgnoringCase(attribute.substr(0, 5), "path=")) {
-      cookie.path = std::string(attribute.substr(5));
-    }
-    at = next;
+bool CopyRawBlock(const std::string& block, void* buffer, uint32_t& bufferLength) {
+  const int units = MultiByteToWideChar(kCodePage936, 0, block.data(), static_cast<int>(block.size()), nullptr, 0);
+  const uint32_t needed = static_cast<uint32_t>((units + 1) * sizeof(char16_t));
+  if (buffer == nullptr || bufferLength < needed) {
+    bufferLength = needed;
+    return false;
   }
-  return cookie;
+  auto* out = static_cast<char16_t*>(buffer);
+  MultiByteToWideChar(kCodePage936, 0, block.data(), static_cast<int>(block.size()), out, units);
+  out[units] = 0;
+  bufferLength = needed - sizeof(char16_t);
+  return true;
 }
 
 }  // namespace brisel::platform::winhttp

@@ -1,8 +1,9 @@
 #pragma once
 // The reading of a response head in the WinHTTP stand-in, kept apart from the transfer: the
 // status line and header lines as they arrive one by one, the limit on the block's size, header
-// values, the cookies a response sets, and the raw block that WinHttpQueryHeaders gives.
+// values, and the raw block that WinHttpQueryHeaders gives.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,15 +42,10 @@ class ResponseHead {
   bool complete_ = false;
 };
 
-// A cookie that a Set-Cookie line sets: its name, its "name=value" pair, and its path
-// attribute when it has one.
-struct SetCookie {
-  std::string name;
-  std::string pair;
-  std::optional<std::string> path;
-};
-
-// The cookie of a "Set-Cookie:" header line (name letter case ignored); nothing for other lines.
-[[nodiscard]] std::optional<SetCookie> ReadSetCookie(std::string_view line);
+// WinHttpQueryHeaders(kQueryRawHeadersCrlf) of a raw block: the block in UTF-16, read in the
+// system's code page (936) as WinHTTP reads header bytes, zero-terminated. *bufferLength in
+// bytes: in, the buffer's size; out, the bytes written without the terminator, or the bytes
+// needed when the buffer is null or too small (and then false).
+bool CopyRawBlock(const std::string& block, void* buffer, uint32_t& bufferLength);
 
 }  // namespace brisel::platform::winhttp

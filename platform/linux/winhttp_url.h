@@ -1,22 +1,19 @@
 #pragma once
-// The URL and header-text rules of the WinHTTP stand-in, kept apart from the transfer itself:
-// cracking a URL into its parts, escaping an object name as WinHTTP does before it sends it,
-// and parsing the caller's request header block into lines.
+// The URLs of the WinHTTP stand-in: cracking one into its parts, writing the URL a request goes
+// to, escaping an object name as WinHTTP does before it sends it, and resolving a redirect's
+// Location.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/winhttp.h"
 
 namespace brisel::platform::winhttp {
 
-// UTF-16 <-> UTF-8 for host names, paths and header text (unpaired surrogates become U+FFFD).
-[[nodiscard]] std::string ToUtf8(std::u16string_view text);
-[[nodiscard]] std::u16string FromUtf8(std::string_view text);
-
 // The parts of an http or https URL, as offsets into the cracked text (in UTF-16 units).
 struct UrlParts {
-  int32_t schemeNumber = 0;  // 1 http, 2 https
+  int32_t schemeNumber = 0;  // kSchemeHttp or kSchemeHttps
   std::size_t schemeStart = 0, schemeLength = 0;
   std::size_t userStart = 0, userLength = 0;
   std::size_t passwordStart = 0, passwordLength = 0;
@@ -30,31 +27,21 @@ struct UrlParts {
 // empty ("http:///x" cracks; connecting to it fails later).
 [[nodiscard]] std::optional<UrlParts> CrackUrl(std::u16string_view url);
 
+// WinHttpCrackUrl: the parts asked for (a length of kUrlPartWanted) as pointers into the URL.
+[[nodiscard]] bool CrackUrl(std::u16string_view url, UrlComponents& components);
+
+// The URL a request goes to, "scheme://host:port/object": the host in brackets when it holds a
+// colon, the port always written, and "/" before an object name that lacks one. Written once for
+// both forms: the one the request keeps (UTF-16) and the one the transport takes (a UTF-8 host
+// and an object name already escaped).
+[[nodiscard]] std::u16string RequestUrl(bool secure, std::u16string_view host, uint16_t port,
+                                        std::u16string_view objectName);
+[[nodiscard]] std::string RequestUrl(bool secure, std::string_view host, uint16_t port,
+                                     std::string_view escapedObjectName);
+
 // The object name as it goes on the request line: UTF-8, with the characters that WinHTTP
 // escapes written as %XX (blank, controls, non-ASCII and a few delimiters; "%" stays).
 [[nodiscard]] std::string EscapeObjectName(std::u16string_view objectName);
-
-// One request header line as WinHTTP keeps it: name and value (leading blanks of the value
-// dropped), sent again as "name: value".
-struct HeaderLine {
-  std::string name;
-  std::string value;
-};
-
-// Adds the lines of a CR LF separated block to `lines`. A line that is not a header (no colon,
-// an empty name, a character that a name cannot hold) is skipped, except that the block fails
-// (nothing is added, false) when its first line is one.
-bool ParseHeaderBlock(std::u16string_view block, std::vector<HeaderLine>& lines);
-
-// Equal but for the letter case of A to Z, as WinHTTP compares header names.
-[[nodiscard]] bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-[[nodiscard]] bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
-
-// Whether some line has this name (ASCII letter case ignored).
-[[nodiscard]] bool HasHeader(const std::vector<HeaderLine>& lines, std::string_view name);
-
-// Base64 of "user:password" (UTF-8), for a Basic Authorization line.
-[[nodiscard]] std::string BasicCredentials(std::u16string_view user, std::u16string_view password);
 
 // A Location value resolved against the URL it came from: an absolute http(s) URL, "//host...",
 // "/path" or a path relative to the current one. Gives the absolute URL.

@@ -46,9 +46,6 @@ namespace brisel::platform {
 
 using Value = AutomationValue;
 
-// Names and keywords compare without letter case, for the ASCII letters.
-[[nodiscard]] bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
-
 // One member call as IDispatch::Invoke receives it.
 struct MemberCall {
   std::u16string_view name;

@@ -2,24 +2,16 @@
 
 #include <cstdint>
 
+#include "platform/linux/utf8.h"
+
 namespace brisel::platform {
 
+// Duktape's own string form, not UTF-8: each unit is written alone, a surrogate as its three
+// bytes, and read back without the checks of the UTF-8 decoder, which would replace them.
 void PushUtf16(duk_context* context, std::u16string_view text) {
   std::string bytes;
   bytes.reserve(text.size() * 3);
-  for (char16_t unit : text) {
-    const uint32_t c = unit;
-    if (c < 0x80) {
-      bytes.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      bytes.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      bytes.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
+  for (char16_t unit : text) AppendUtf8(bytes, unit);
   duk_push_lstring(context, bytes.data(), bytes.size());
 }
 
@@ -46,13 +38,8 @@ std::u16string GetUtf16(duk_context* context, duk_idx_t index) {
     }
     ++p;
     for (int k = 0; k < extra && p < end; ++k, ++p) c = (c << 6) | (*p & 0x3F);
-    if (c >= 0x10000) {  // written whole by Duktape itself: split into a surrogate pair
-      c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 | (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 | (c & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
+    // A code point above U+FFFF is written whole by Duktape itself: it becomes a surrogate pair.
+    PutUtf16(c, [&](char16_t unit) { out.push_back(unit); });
   }
   return out;
 }

@@ -1,6 +1,7 @@
 // The automation seam on Linux: the runtime's registry of components and its values.
 #include <array>
 
+#include "platform/ascii.h"
 #include "platform/automation.h"
 #include "platform/linux/automation/component.h"
 #include "platform/linux/automation/value_conversions.h"
@@ -49,18 +50,7 @@ Value FromArgument(const AutomationArgument& argument) {
 
 }  // namespace
 
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - u'a' + u'A');
-    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - u'a' + u'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-bool MemberCall::Is(std::u16string_view member) const { return EqualsIgnoringCase(name, member); }
+bool MemberCall::Is(std::u16string_view member) const { return EqualsIgnoringAsciiCase(name, member); }
 
 // There is no COM here; the calls keep their place in the program's flow.
 void CoInitialize() {}
@@ -71,7 +61,8 @@ void ReleaseReference(AutomationObject* object) { AsComponent(object)->Release()
 
 AutomationObject* CreateAutomationObject(const std::u16string& progId) {
   for (const Registration& registration : kComponents) {
-    if (EqualsIgnoringCase(progId, registration.progId) || EqualsIgnoringCase(progId, registration.clsid)) {
+    if (EqualsIgnoringAsciiCase<char16_t>(progId, registration.progId) ||
+        EqualsIgnoringAsciiCase<char16_t>(progId, registration.clsid)) {
       return AsObject(registration.create().Detach());
     }
   }

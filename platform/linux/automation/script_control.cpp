@@ -1,6 +1,7 @@
 // "MSScriptControl.ScriptControl" on Duktape: one heap per control, JavaScript only.
 #include <memory>
 
+#include "platform/ascii.h"
 #include "platform/linux/automation/compiled_code.h"
 #include "platform/linux/automation/component.h"
 #include "platform/linux/automation/duktape_strings.h"
@@ -12,7 +13,7 @@ namespace brisel::platform {
 namespace {
 
 bool IsJavaScriptName(std::u16string_view name) {
-  return EqualsIgnoringCase(name, u"JavaScript") || EqualsIgnoringCase(name, u"JScript");
+  return EqualsIgnoringAsciiCase<char16_t>(name, u"JavaScript") || EqualsIgnoringAsciiCase<char16_t>(name, u"JScript");
 }
 
 class ScriptControl final : public Component {

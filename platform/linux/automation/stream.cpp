@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/code_page.h"
 #include "platform/linux/automation/component.h"
 #include "platform/linux/automation/value_conversions.h"
@@ -86,7 +87,7 @@ constexpr std::array<Charset, 52> kCharsets{{
 
 const Charset* FindCharset(std::u16string_view name) {
   for (const Charset& charset : kCharsets) {
-    if (EqualsIgnoringCase(name, charset.name)) return &charset;
+    if (EqualsIgnoringAsciiCase(name, charset.name)) return &charset;
   }
   return nullptr;
 }

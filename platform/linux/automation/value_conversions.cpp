@@ -5,6 +5,8 @@
 #include <system_error>
 #include <limits>
 
+#include "platform/ascii.h"
+
 namespace brisel::platform {
 
 namespace {
@@ -25,10 +27,7 @@ std::optional<double> ParseRadixNumber(std::u16string_view digits, int radix) {
   if (digits.empty()) return std::nullopt;
   uint64_t value = 0;
   for (char16_t c : digits) {
-    int d = -1;
-    if (c >= u'0' && c <= u'9') d = c - u'0';
-    else if (c >= u'a' && c <= u'f') d = c - u'a' + 10;
-    else if (c >= u'A' && c <= u'F') d = c - u'A' + 10;
+    const int d = HexDigitValue(c);
     if (d < 0 || d >= radix) return std::nullopt;
     value = value * static_cast<uint64_t>(radix) + static_cast<uint64_t>(d);
     if (value > 0x80000000u) return std::nullopt;
@@ -89,8 +88,9 @@ std::optional<bool> ToBoolAt(const Value& value, int depth) {
   if (const int32_t* i = std::get_if<int32_t>(&d)) return *i != 0;
   if (const double* x = std::get_if<double>(&d)) return *x != 0;  // NaN is true
   if (const std::u16string* s = std::get_if<std::u16string>(&d)) {
-    if (EqualsIgnoringCase(*s, u"true") || EqualsIgnoringCase(*s, u"#TRUE#")) return true;
-    if (EqualsIgnoringCase(*s, u"false") || EqualsIgnoringCase(*s, u"#FALSE#")) return false;
+    const auto is = [&](std::u16string_view word) { return EqualsIgnoringAsciiCase<char16_t>(*s, word); };
+    if (is(u"true") || is(u"#TRUE#")) return true;
+    if (is(u"false") || is(u"#FALSE#")) return false;
     const std::optional<double> number = ParseNumber(*s);
     if (!number) return std::nullopt;
     return *number != 0;

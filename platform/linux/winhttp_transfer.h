@@ -1,0 +1,79 @@
+#pragma once
+// The transfers of the WinHTTP stand-in on libcurl: one curl transfer per request of a redirect
+// chain, driven through the request's multi handle step by step. libcurl only moves bytes:
+// redirects, WinHTTP's own cookies and the time-outs of each stage are done here. The body is
+// handed out as it arrives; at most a bounded amount is held (the transfer is paused while the
+// reader is behind).
+#include <curl/curl.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "platform/linux/winhttp_response.h"
+#include "platform/ownership.h"
+
+namespace brisel::platform::winhttp {
+
+struct Request;
+
+using UniqueEasy = UniqueHandle<CURL*, &curl_easy_cleanup>;
+using UniqueMulti = UniqueHandle<CURLM*, &curl_multi_cleanup>;
+using UniqueHeaderList = UniqueHandle<curl_slist*, &curl_slist_free_all>;
+
+// One curl transfer: one request and its response.
+struct Transfer {
+  using Clock = std::chrono::steady_clock;
+
+  Transfer() = default;
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+  // The easy handle leaves the multi handle before either goes, and the header list outlives it.
+  ~Transfer() {
+    if (multi != nullptr && easy) curl_multi_remove_handle(multi, easy.Get());
+    easy.Reset();
+  }
+
+  CURLM* multi = nullptr;  // the request's
+  const std::atomic<bool>* requestClosed = nullptr;
+  UniqueHeaderList headerList;
+  UniqueEasy easy;
+  std::string url;
+
+  // Request body, read by curl through the read callback.
+  const uint8_t* body = nullptr;
+  std::size_t bodyLength = 0;
+  std::size_t bodySent = 0;
+  bool connected = false;  // curl is about to send the request (the connection stands)
+
+  // Response.
+  ResponseHead head;
+  bool headerOverflow = false;
+  bool discardBody = false;  // a redirect's body is read and thrown away
+  std::size_t discarded = 0;
+  bool drainOverflow = false;  // more of it than WinHTTP drains
+  std::string held;            // body bytes received and not yet read
+  std::size_t heldStart = 0;
+  bool paused = false;
+  bool done = false;
+  CURLcode result = CURLE_OK;
+  Clock::time_point lastProgress = Clock::now();
+
+  [[nodiscard]] std::size_t HeldCount() const { return held.size() - heldStart; }
+};
+
+// libcurl set up for the process; WinHttpCheckPlatform.
+[[nodiscard]] bool TransportReady();
+
+// WinHttpSendRequest's work: the request to its connection's host with this body (the caller
+// keeps it). True once the connection stands and the body is handed over.
+bool SendRequest(Request& request, const void* body, std::size_t bodyLength);
+// WinHttpReceiveResponse's: waits for the response head, following redirects.
+bool ReceiveResponse(Request& request);
+// WinHttpQueryDataAvailable's: waits until body bytes are held or the body has ended.
+bool WaitForBody(Request& request, uint32_t& bytesAvailable);
+// WinHttpReadData's: hands out up to `size` held bytes, waiting for some first.
+bool ReadBody(Request& request, void* buffer, uint32_t size, uint32_t& bytesRead);
+
+}  // namespace brisel::platform::winhttp
