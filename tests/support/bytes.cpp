@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/ascii.h"
+
 namespace brisel {
 
 namespace {
@@ -33,11 +35,10 @@ std::string Hex(std::string_view bytes) {
 }
 
 std::string HexDigits(std::string_view bytes) {
-  static const char digits[] = "0123456789abcdef";
   std::string out;
   for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
+    out += platform::kLowerHexDigits[c >> 4];
+    out += platform::kLowerHexDigits[c & 15];
   }
   return out;
 }

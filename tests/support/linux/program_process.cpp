@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/linux/utf8.h"
 #include "tests/support/bytes.h"
 #include "tests/support/window_probe.h"
 
@@ -21,30 +22,6 @@ extern char** environ;
 namespace brisel::testing {
 
 namespace {
-
-std::string Utf8(const std::u16string& s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size()) c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | c >> 18);
-      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 std::string WindowName(Display* display, Window window) {
   const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
@@ -71,24 +48,7 @@ std::u16string FromHexUtf8(const std::string& hex) {
   if (hex != "-") {
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
   }
-  std::u16string out;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    char32_t c = b;
-    int extra = 0;
-    if (b >= 0xF0) { c = b & 0x07; extra = 3; }
-    else if (b >= 0xE0) { c = b & 0x0F; extra = 2; }
-    else if (b >= 0xC0) { c = b & 0x1F; extra = 1; }
-    ++i;
-    for (int k = 0; k < extra && i < bytes.size(); ++k, ++i) c = (c << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
-    if (c >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-  }
-  return out;
+  return platform::Utf8ToUtf16(bytes);
 }
 
 // The window is driven through the agent linked into the program's test build
@@ -106,7 +66,7 @@ class XProcess final : public ProgramProcess {
   }
 
   void Type(int controlIndex, const std::u16string& text) override {
-    Send("type " + std::to_string(controlIndex) + " " + ToHex(Utf8(text)));
+    Send("type " + std::to_string(controlIndex) + " " + ToHex(platform::Utf16ToUtf8(text)));
   }
 
   void Click(int controlIndex) override { Send("click " + std::to_string(controlIndex)); }
@@ -142,7 +102,7 @@ class XProcess final : public ProgramProcess {
 
   bool WaitForWindow(const std::u16string& title) override {
     if (display_ == nullptr) return false;
-    const std::string wanted = Utf8(title);
+    const std::string wanted = platform::Utf16ToUtf8(title);
     for (int attempt = 0; attempt < 300 && window_ == 0; ++attempt) {
       Window root = 0, parent = 0, *children = nullptr;
       unsigned int count = 0;
