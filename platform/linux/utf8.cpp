@@ -4,39 +4,10 @@ namespace brisel::platform {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
 bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
-
-Utf8Character ReadUtf8Character(std::string_view bytes, std::size_t at) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[at + k]); };
-  const unsigned lead = byte(0);
-  if (lead < 0x80) return {lead, at + 1};
-  const std::size_t more = lead >= 0xC2 && lead <= 0xDF   ? 1
-                           : lead >= 0xE0 && lead <= 0xEF ? 2
-                           : lead >= 0xF0 && lead <= 0xF4 ? 3
-                                                          : 0;
-  if (more == 0) return {kReplacement, at + 1};
-  if (bytes.size() - at - 1 < more) return {kReplacement, bytes.size()};
-  const unsigned second = byte(1);
-  if (!IsContinuation(second)) return {kReplacement, at + 1};
-  const unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-  const unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-  if (second < low || second > high) return {kReplacement, at + 2};
-  char32_t codePoint = (lead & (0x3F >> more)) << 6 | (second & 0x3F);
-  std::size_t k = 2;
-  while (k <= more && IsContinuation(byte(k))) {
-    codePoint = codePoint << 6 | (byte(k) & 0x3F);
-    ++k;
-  }
-  if (k <= more) return {kReplacement, at + k};
-  return {codePoint, at + more + 1};
-}
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {
   std::u16string out;
@@ -72,7 +43,7 @@ std::string Utf16ToUtf8(std::u16string_view units) {
       c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
       ++i;
     } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
-      c = kReplacement;
+      c = kReplacementCharacter;
     }
     AppendUtf8(out, c);
   }

@@ -14,11 +14,37 @@ namespace brisel::platform {
 // end of the input cuts short is one U+FFFD for all the rest; a second byte outside its lead
 // byte's range (overlong forms, surrogates, beyond U+10FFFF) makes one U+FFFD of the two;
 // otherwise a sequence broken off makes one U+FFFD of the bytes before the break.
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
 struct Utf8Character {
   char32_t codePoint;
   std::size_t next;
 };
-[[nodiscard]] Utf8Character ReadUtf8Character(std::string_view bytes, std::size_t at);
+// Inline: the code-page functions call it once a character.
+[[nodiscard]] inline Utf8Character ReadUtf8Character(std::string_view bytes, std::size_t at) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[at + k]); };
+  const unsigned lead = byte(0);
+  if (lead < 0x80) return {lead, at + 1};
+  const std::size_t more = lead >= 0xC2 && lead <= 0xDF   ? 1
+                           : lead >= 0xE0 && lead <= 0xEF ? 2
+                           : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                          : 0;
+  if (more == 0) return {kReplacementCharacter, at + 1};
+  if (bytes.size() - at - 1 < more) return {kReplacementCharacter, bytes.size()};
+  const unsigned second = byte(1);
+  if ((second & 0xC0) != 0x80) return {kReplacementCharacter, at + 1};
+  const unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  const unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+  if (second < low || second > high) return {kReplacementCharacter, at + 2};
+  char32_t codePoint = (lead & (0x3F >> more)) << 6 | (second & 0x3F);
+  std::size_t k = 2;
+  while (k <= more && (byte(k) & 0xC0) == 0x80) {
+    codePoint = codePoint << 6 | (byte(k) & 0x3F);
+    ++k;
+  }
+  if (k <= more) return {kReplacementCharacter, at + k};
+  return {codePoint, at + more + 1};
+}
 
 // A code point as UTF-16 units, handed to put(char16_t): a surrogate pair above U+FFFF.
 template <class Put>
