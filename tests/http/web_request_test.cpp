@@ -525,7 +525,14 @@ TEST(WebRequestRedirect, A307KeepsThePostAnd301Or302MakeItAGet) {
     const std::string after = std::string("after=") + (c.path + 2);
     const std::size_t before = ReceivedRequestsWith(after).size();
     const Reply reply = Call(HttpUrl(c.path), Bare({.method = kMethodPost, .bodyText = "abc", .timeoutSeconds = 3}));
-    const std::vector<std::string> followUps = ReceivedRequestsWith(after);
+    std::vector<std::string> followUps = ReceivedRequestsWith(after);
+    // The service records a request once it has read it whole. Wine's follow-up GET announces a
+    // body that never comes, so it is recorded when Wine lets the connection go, which may be
+    // just after the call has returned: give the record a few seconds to appear.
+    for (int wait = 0; !c.followUp.empty() && followUps.size() <= before && wait < 50; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      followUps = ReceivedRequestsWith(after);
+    }
     if (c.followUp.empty()) {
       EXPECT_EQ(followUps.size(), before);
       EXPECT_EQ(Str(reply.statusText).substr(0, 3), c.path + 2);
@@ -683,7 +690,9 @@ TEST(WebRequestCancel, AnotherThreadEndsACallBlockedAtAnyStage) {
     caller.join();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->text, "");
-    if (*c.failure != 0) EXPECT_EQ(reply->statusText, c.failure);
+    if (*c.failure != 0) {
+      EXPECT_EQ(reply->statusText, c.failure);
+    }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
     EXPECT_TRUE(cancellation.IsCancelled());
   }
@@ -700,7 +709,9 @@ TEST(WebRequestCancel, ACallAfterTheCancelFailsAtItsFirstHandle) {
 
 TEST(WebRequestLimits, ARedirectWhoseBodyNeverEndsFails) {
   // WinHTTP reads at most 1 MB of a redirect's body before it gives up on the request.
-  if (kWineTransport) GTEST_SKIP() << "Wine's WinHTTP reads a redirect's body without limit";
+  if (kWineTransport) {
+    GTEST_SKIP() << "Wine's WinHTTP reads a redirect's body without limit";
+  }
   const Reply reply = Call(HttpUrl("/redirect-endless"), Bare({.timeoutSeconds = 10}));
   EXPECT_EQ(reply.text, "");
   EXPECT_EQ(reply.statusText, kErrorNoResponse);
@@ -716,7 +727,9 @@ TEST(WebRequestCharset, ADeclarationCountsOnlyWhenTheCallerWantsIt) {
   const Reply decoded = Call(HttpUrl("/charset-in-string"), Bare());
   EXPECT_EQ(Str(decoded.responseBytes), body);
   // The re-decoding is "Adodb.Stream"'s, whose members Wine 8 cannot call: there the text stays.
-  if (StreamMembersCallable()) EXPECT_NE(Str(decoded.text), body);
+  if (StreamMembersCallable()) {
+    EXPECT_NE(Str(decoded.text), body);
+  }
 }
 
 }  // namespace
