@@ -239,7 +239,7 @@ int MultiByteToWideChar(uint32_t codePage, uint32_t /*flags: the program passes 
   const std::size_t n = srcLength < 0 ? std::strlen(src) + 1 : static_cast<std::size_t>(srcLength);
   return ConvertInto(dst, dstCount, [&](auto& out) {
     if (codePage == kCodePageUtf8) {
-      DecodeUtf8(std::string_view(src, n), [&](char16_t unit) { out.Put(unit); });
+      DecodeUtf8(std::string_view(src, n), [&](char16_t unit) { out.Put(unit); }, [&] { return out.Full(); });
     } else {
       DecodeCodePage936(reinterpret_cast<const unsigned char*>(src), n, out);
     }

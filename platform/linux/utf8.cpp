@@ -12,7 +12,7 @@ bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 std::u16string Utf8ToUtf16(std::string_view bytes) {
   std::u16string out;
   out.reserve(bytes.size());
-  DecodeUtf8(bytes, [&](char16_t unit) { out.push_back(unit); });
+  DecodeUtf8(bytes, [&](char16_t unit) { out.push_back(unit); }, [] { return false; });
   return out;
 }
 

@@ -9,18 +9,19 @@
 
 namespace brisel::platform {
 
-// The character at `at` of UTF-8 bytes, and where the next one starts. Malformed input takes
-// Windows' side: a byte that cannot start a sequence is U+FFFD by itself; a sequence that the
-// end of the input cuts short is one U+FFFD for all the rest; a second byte outside its lead
-// byte's range (overlong forms, surrogates, beyond U+10FFFF) makes one U+FFFD of the two;
-// otherwise a sequence broken off makes one U+FFFD of the bytes before the break.
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 struct Utf8Character {
   char32_t codePoint;
   std::size_t next;
 };
-// Inline: the code-page functions call it once a character.
+
+// The character at `at` of UTF-8 bytes, and where the next one starts. Malformed input takes
+// Windows' side: a byte that cannot start a sequence is U+FFFD by itself; a sequence that the
+// end of the input cuts short is one U+FFFD for all the rest; a second byte outside its lead
+// byte's range (overlong forms, surrogates, beyond U+10FFFF) makes one U+FFFD of the two;
+// otherwise a sequence broken off makes one U+FFFD of the bytes before the break. Inline: the
+// code-page functions call it once a character.
 [[nodiscard]] inline Utf8Character ReadUtf8Character(std::string_view bytes, std::size_t at) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[at + k]); };
   const unsigned lead = byte(0);
@@ -58,10 +59,11 @@ void PutUtf16(char32_t codePoint, Put&& put) {
   }
 }
 
-// UTF-8 bytes as UTF-16 units, handed to put(char16_t) one by one.
-template <class Put>
-void DecodeUtf8(std::string_view bytes, Put&& put) {
-  for (std::size_t at = 0; at < bytes.size();) {
+// UTF-8 bytes as UTF-16 units, handed to put(char16_t) one by one, until the bytes end or
+// full() holds.
+template <class Put, class Full>
+void DecodeUtf8(std::string_view bytes, Put&& put, Full&& full) {
+  for (std::size_t at = 0; at < bytes.size() && !full();) {
     const Utf8Character c = ReadUtf8Character(bytes, at);
     PutUtf16(c.codePoint, put);
     at = c.next;

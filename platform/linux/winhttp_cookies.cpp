@@ -4,6 +4,7 @@
 
 #include "platform/ascii.h"
 #include "platform/linux/utf8.h"
+#include "platform/linux/winhttp_response.h"
 
 namespace brisel::platform::winhttp {
 
@@ -25,19 +26,15 @@ Place PlaceOf(std::u16string_view url, const UrlParts& parts) {
 }  // namespace
 
 std::optional<SetCookie> ReadSetCookie(std::string_view line) {
-  const std::size_t colon = line.find(':');
-  if (colon == std::string_view::npos || !EqualsIgnoringAsciiCase<char>(line.substr(0, colon), "Set-Cookie")) {
-    return std::nullopt;
-  }
-  std::size_t start = colon + 1;
-  while (start < line.size() && line[start] == ' ') ++start;
-  const std::size_t pairEnd = std::min(line.find(';', start), line.size());
+  const std::optional<std::string_view> value = HeaderLineValue(line, "Set-Cookie");
+  if (!value) return std::nullopt;
+  const std::size_t pairEnd = std::min(value->find(';'), value->size());
   SetCookie cookie;
-  cookie.pair = line.substr(start, pairEnd - start);
+  cookie.pair = value->substr(0, pairEnd);
   cookie.name = cookie.pair.substr(0, cookie.pair.find('='));
-  for (std::size_t at = pairEnd; at < line.size();) {
-    const std::size_t next = std::min(line.find(';', at + 1), line.size());
-    std::string_view attribute = line.substr(at + 1, next - at - 1);
+  for (std::size_t at = pairEnd; at < value->size();) {
+    const std::size_t next = std::min(value->find(';', at + 1), value->size());
+    std::string_view attribute = value->substr(at + 1, next - at - 1);
     attribute.remove_prefix(std::min(attribute.find_first_not_of(' '), attribute.size()));
     if (StartsWithIgnoringAsciiCase<char>(attribute, "path=")) cookie.path = std::string(attribute.substr(5));
     at = next;

@@ -32,14 +32,17 @@ ResponseHead::Progress ResponseHead::AddLine(std::string_view line) {
   return Progress::kMore;
 }
 
+std::optional<std::string_view> HeaderLineValue(std::string_view line, std::string_view name) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos || !EqualsIgnoringAsciiCase(line.substr(0, colon), name)) return std::nullopt;
+  std::size_t start = colon + 1;
+  while (start < line.size() && line[start] == ' ') ++start;
+  return line.substr(start);
+}
+
 std::optional<std::string> ResponseHead::Value(std::string_view name) const {
   for (std::size_t i = 1; i < lines_.size(); ++i) {
-    const std::string_view line = lines_[i];
-    const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos || !EqualsIgnoringAsciiCase(line.substr(0, colon), name)) continue;
-    std::size_t start = colon + 1;
-    while (start < line.size() && line[start] == ' ') ++start;
-    return std::string(line.substr(start));
+    if (const std::optional<std::string_view> value = HeaderLineValue(lines_[i], name)) return std::string(*value);
   }
   return std::nullopt;
 }

@@ -14,6 +14,10 @@ namespace brisel::platform::winhttp {
 // The largest response header block WinHTTP takes by default (64 KB).
 inline constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
 
+// The value of one header line when its name is `name` (letter case ignored): what follows the
+// colon, without the blanks after it.
+[[nodiscard]] std::optional<std::string_view> HeaderLineValue(std::string_view line, std::string_view name);
+
 // One response head, read line by line as the transport hands the lines over.
 class ResponseHead {
  public:

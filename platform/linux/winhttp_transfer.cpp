@@ -64,10 +64,6 @@ size_t OnWrite(char* data, size_t size, size_t count, void* context) {
     t->paused = true;
     return CURL_WRITEFUNC_PAUSE;
   }
-  if (t->heldStart > 0 && t->heldStart == t->held.size()) {
-    t->held.clear();
-    t->heldStart = 0;
-  }
   t->held.append(data, n);
   return n;
 }
@@ -158,7 +154,6 @@ bool StartTransfer(Request& r) {
 
   auto t = std::make_unique<Transfer>();
   t->multi = r.multi.Get();
-  t->requestClosed = &r.closed;
   t->easy.Reset(curl_easy_init());
   if (!t->easy) return false;
   const bool sendsBody = r.currentVerb != u"HEAD";
@@ -178,18 +173,18 @@ bool StartTransfer(Request& r) {
   if (!t->headerList) return false;
   SetOptions(t->easy.Get(), *t, r, secure);
   if (curl_multi_add_handle(t->multi, t->easy.Get()) != CURLM_OK) return false;
-  t->lastProgress = Clock::now();
   r.transfer = std::move(t);
   return true;
 }
 
-// Runs the transfer until `reached` holds, the transfer ends, nothing moved for `stallMs`, or the
-// request's handle is closed. True when `reached` holds.
+// Runs the request's transfer until `reached` holds, the transfer ends, nothing moved for
+// `stallMs`, or the request's handle is closed. True when `reached` holds.
 template <class Condition>
-bool Drive(Transfer& t, int stallMs, Condition reached) {
+bool Drive(const Request& r, int stallMs, Condition reached) {
+  Transfer& t = *r.transfer;
   t.lastProgress = Clock::now();  // each wait has the whole time-out
   for (;;) {
-    if (*t.requestClosed) return false;
+    if (r.closed) return false;
     if (reached()) return true;
     if (t.done) return false;
     int running = 0;
@@ -219,7 +214,7 @@ bool SendCurrent(Request& r) {
   if (!StartTransfer(r)) return false;
   Transfer& t = *r.transfer;
   const int stall = std::max(r.connection->session->sendMs, r.connection->session->connectMs);
-  return Drive(t, stall, [&] { return (t.connected && t.bodySent == t.bodyLength) || t.head.Complete(); });
+  return Drive(r, stall, [&] { return (t.connected && t.bodySent == t.bodyLength) || t.head.Complete(); });
 }
 
 void Resume(Transfer& t) {
@@ -251,7 +246,7 @@ bool ReceiveResponse(Request& r) {
   const Session& session = *r.connection->session;
   for (int redirects = 0;; ++redirects) {
     Transfer& t = *r.transfer;
-    if (!Drive(t, session.receiveMs, [&] { return t.head.Complete(); }) || t.headerOverflow) return false;
+    if (!Drive(r, session.receiveMs, [&] { return t.head.Complete(); }) || t.headerOverflow) return false;
     const std::optional<UrlParts> parts = CrackUrl(r.currentUrl);
     if (parts && !r.cookiesDisabled) r.cookies.Keep(r.currentUrl, *parts, t.head.Lines());
 
@@ -277,7 +272,7 @@ bool ReceiveResponse(Request& r) {
     t.held.clear();
     t.heldStart = 0;
     Resume(t);
-    if (!Drive(t, session.receiveMs, [&] { return t.done; }) || t.drainOverflow) return false;
+    if (!Drive(r, session.receiveMs, [&] { return t.done; }) || t.drainOverflow) return false;
     // 301 and 302 turn a POST into a GET without a body; 307 keeps the method and the body.
     if (status != 307 && r.currentVerb == u"POST") {
       r.currentVerb = u"GET";
@@ -294,7 +289,7 @@ bool WaitForBody(Request& r, uint32_t& bytesAvailable) {
   if (!r.responseReceived || !r.transfer) return false;
   Transfer& t = *r.transfer;
   if (t.HeldCount() == 0) Resume(t);
-  const bool ready = Drive(t, r.connection->session->receiveMs, [&] { return t.HeldCount() > 0; });
+  const bool ready = Drive(r, r.connection->session->receiveMs, [&] { return t.HeldCount() > 0; });
   if (!ready && !(t.done && t.result == CURLE_OK)) return false;  // a failed or stalled read
   bytesAvailable = static_cast<uint32_t>(std::min<std::size_t>(t.HeldCount(), UINT32_MAX));
   return true;

@@ -6,7 +6,6 @@
 // reader is behind).
 #include <curl/curl.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -36,7 +35,6 @@ struct Transfer {
   }
 
   CURLM* multi = nullptr;  // the request's
-  const std::atomic<bool>* requestClosed = nullptr;
   UniqueHeaderList headerList;
   UniqueEasy easy;
   std::string url;
