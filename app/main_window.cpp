@@ -12,14 +12,16 @@ namespace {
 
 using platform::ControlKind;
 
+constexpr const char* kDownloadCaption = "下载";
+
 platform::WindowLayout MainWindowLayout() {
   return {BRISEL_TITLE(u),
           50, 50, 404, 174,
           {
-              {ControlKind::kPushButton, ToUtf16String("下载"), 55, 80, 80, 32},         // 按钮2
-              {ControlKind::kPushButton, ToUtf16String("打开网页版"), 264, 80, 80, 32},  // 按钮1
-              {ControlKind::kLabel, ToUtf16String("链接地址"), 16, 30, 80, 24},          // 标签1
-              {ControlKind::kEditBox, u"", 104, 32, 264, 20},                            // 编辑框1
+              {ControlKind::kPushButton, ToUtf16String(kDownloadCaption), 55, 80, 80, 32},  // 按钮2
+              {ControlKind::kPushButton, ToUtf16String("打开网页版"), 264, 80, 80, 32},       // 按钮1
+              {ControlKind::kLabel, ToUtf16String("链接地址"), 16, 30, 80, 24},               // 标签1
+              {ControlKind::kEditBox, u"", 104, 32, 264, 20},                                 // 编辑框1
           }};
 }
 
@@ -31,7 +33,7 @@ MainWindow::MainWindow()
 }
 
 void MainWindow::SetDownloadBusy(bool busy) {
-  window_->SetControlText(k按钮2, ToUtf16String(busy ? "下载中…" : "下载"));
+  window_->SetControlText(k按钮2, ToUtf16String(busy ? "下载中…" : kDownloadCaption));
   window_->SetControlEnabled(k按钮2, !busy);
 }
 

@@ -76,22 +76,16 @@ class QtWindow final : public TopLevelWindow {
   }
 
   void SetControlText(int controlIndex, const std::u16string& text) override {
-    if (auto* button = qobject_cast<QPushButton*>(Control(controlIndex))) {
-      button->setText(ToQString(text));
-      button->repaint();
-    } else if (auto* edit = qobject_cast<QLineEdit*>(Control(controlIndex))) {
-      edit->setText(ToQString(text));
-    } else if (auto* label = qobject_cast<QLabel*>(Control(controlIndex))) {
-      label->setText(ToQString(text));
+    // Every kind of control has its text as the "text" property; drawn at once, as above.
+    if (QWidget* control = Control(controlIndex)) {
+      control->setProperty("text", ToQString(text));
+      control->repaint();
     }
   }
 
   std::u16string ControlText(int controlIndex) const override {
-    QWidget* control = Control(controlIndex);
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) return FromQString(edit->text());
-    if (auto* button = qobject_cast<QPushButton*>(control)) return FromQString(button->text());
-    if (auto* label = qobject_cast<QLabel*>(control)) return FromQString(label->text());
-    return {};
+    const QWidget* control = Control(controlIndex);
+    return control != nullptr ? FromQString(control->property("text").toString()) : std::u16string();
   }
 
  private:

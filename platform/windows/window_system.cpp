@@ -21,20 +21,16 @@ constexpr wchar_t kWindowClass[] = L"BriselMainWindow";
 
 // The layout is given at the reference DPI: 100 % display scale.
 constexpr UINT kReferenceDpi = 96;
-constexpr UINT kDpiChangedMessage = 0x02E0;  // WM_DPICHANGED
 
 // The per-DPI functions of newer Windows (10 version 1607 on), bound by name at first use so that
 // the program still starts on Windows 7 and imports nothing beyond what it always did. A missing
 // one is null, and the callers fall back to the system-wide DPI.
-using DpiAwarenessContext = HANDLE;
-const DpiAwarenessContext kPerMonitorAwareV2 = reinterpret_cast<DpiAwarenessContext>(-4);
-const DpiAwarenessContext kPerMonitorAware = reinterpret_cast<DpiAwarenessContext>(-3);
 
 struct DpiFunctions {
   UINT(WINAPI* getDpiForWindow)(HWND) = nullptr;
   BOOL(WINAPI* systemParametersInfoForDpi)(UINT, UINT, void*, UINT, UINT) = nullptr;
   BOOL(WINAPI* adjustWindowRectExForDpi)(RECT*, DWORD, BOOL, DWORD, UINT) = nullptr;
-  BOOL(WINAPI* setProcessDpiAwarenessContext)(DpiAwarenessContext) = nullptr;
+  BOOL(WINAPI* setProcessDpiAwarenessContext)(DPI_AWARENESS_CONTEXT) = nullptr;
   BOOL(WINAPI* setProcessDpiAware)() = nullptr;
 };
 
@@ -63,17 +59,20 @@ const DpiFunctions& Dpi() {
 // that manifest (the test programs), so that it too gets real pixels instead of stretched ones.
 // Refused, harmlessly, when the manifest or an earlier window has already settled it.
 void DeclareDpiAwareness() {
-  static const bool declared = [] {
+  static const bool once = [] {
     const DpiFunctions& f = Dpi();
     if (f.setProcessDpiAwarenessContext != nullptr) {
-      if (f.setProcessDpiAwarenessContext(kPerMonitorAwareV2)) return true;
       // Systems that do not know v2 (Windows 10 1607, Wine 8) refuse it as an invalid parameter.
-      if (GetLastError() != ERROR_ACCESS_DENIED && f.setProcessDpiAwarenessContext(kPerMonitorAware)) return true;
-      return false;
+      if (!f.setProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) &&
+          GetLastError() != ERROR_ACCESS_DENIED) {
+        f.setProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
+      }
+    } else if (f.setProcessDpiAware != nullptr) {
+      f.setProcessDpiAware();
     }
-    return f.setProcessDpiAware != nullptr && f.setProcessDpiAware();
+    return true;
   }();
-  (void)declared;
+  (void)once;
 }
 
 // The DPI of the screen as a whole: what every window has on systems without per-monitor DPI.
@@ -153,14 +152,14 @@ class Win32Window final : public TopLevelWindow {
     // The layout's size is the outer frame at the reference DPI; what scales is the client area.
     RECT frame{0, 0, 0, 0};
     AddNonClientArea(frame, kStyle, kExStyle, kReferenceDpi);
-    clientWidth_ = layout.width - (frame.right - frame.left);
-    clientHeight_ = layout.height - (frame.bottom - frame.top);
+    const int clientWidth = layout.width - (frame.right - frame.left);
+    const int clientHeight = layout.height - (frame.bottom - frame.top);
     controls_ = layout.controls;
     for (std::size_t i = 0; i < controls_.size(); ++i) {
       if (!AddControl(controls_[i], static_cast<int>(i))) return false;
     }
     dpi_ = WindowDpi(hwnd_);
-    RECT outer{0, 0, Scale(clientWidth_, dpi_), Scale(clientHeight_, dpi_)};
+    RECT outer{0, 0, Scale(clientWidth, dpi_), Scale(clientHeight, dpi_)};
     AddNonClientArea(outer, kStyle, kExStyle, dpi_);
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -264,7 +263,7 @@ class Win32Window final : public TopLevelWindow {
         case WM_COMMAND:
           if (HIWORD(wParam) == BN_CLICKED) return self->OnButtonClicked(LOWORD(wParam) - kFirstControlId);
           break;
-        case kDpiChangedMessage:
+        case WM_DPICHANGED:
           return self->OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         case WM_DESTROY:
           return self->OnDestroy();
@@ -302,8 +301,6 @@ class Win32Window final : public TopLevelWindow {
   HWND hwnd_ = nullptr;
   ClickHandler onClick_;
   // The layout at the reference DPI, and the DPI that the window is laid out for now.
-  int clientWidth_ = 0;
-  int clientHeight_ = 0;
   std::vector<ControlLayout> controls_;
   UINT dpi_ = kReferenceDpi;
   UniqueFont font_;  // the controls' font; deleted after the window and its controls
