@@ -5,7 +5,6 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/request_worker.h"
-#include "app/service.h"
 #include "http/web_address.h"
 #include "http/web_request.h"
 #include "json/json_string.h"
@@ -55,8 +54,8 @@ DownloadRun::DownloadRun() = default;
 
 Text DownloadRun::RequestBody(const Text& link) { return ConcatTexts("{\"url\":\"", link, "\"}"); }
 
-Text DownloadRun::Ask(const Text& link, RequestCancellation* cancellation) {
-  const Text endpoint = ConcatTexts(ServiceBaseUrl(), "/downLoad");
+Text DownloadRun::Ask(const ProgramConfiguration& configuration, const Text& link, RequestCancellation* cancellation) {
+  const Text endpoint = ConcatTexts(configuration.serviceBaseUrl, "/downLoad");
   // The reply is the UTF-8 JSON it is: a charset that it declares inside changes nothing.
   return WebRequest(endpoint, {.method = kMethodPost,
                                .bodyText = RequestBody(link),
@@ -93,13 +92,13 @@ bool DownloadRun::IsDataUnchanged(const Text& address) {
   return CompareTextBytes(root_.GetJson(ConcatTexts(root, ".addressToOpen === ", root, ".data")), "true") == 0;
 }
 
-void DownloadCommand(MainWindow& window) {
+void DownloadCommand(MainWindow& window, const ProgramConfiguration& configuration) {
   DownloadRun run;
   window.SetDownloadBusy(true);
-  RequestWorker worker([link = window.LinkText()](RequestCancellation& cancellation) {
-    return DownloadRun::Ask(link, &cancellation);
+  RequestWorker worker([configuration, link = window.LinkText()](RequestCancellation& cancellation) {
+    return DownloadRun::Ask(configuration, link, &cancellation);
   });
-  const RequestWorker::End end = worker.Wait(DownloadDeadline());
+  const RequestWorker::End end = worker.Wait(configuration.downloadDeadline);
   // When the user has closed the window meanwhile, the program is ending: the request is
   // cancelled and nothing more is shown or opened.
   if (end == RequestWorker::End::kProgramEnding || !window.IsOpen()) return;

@@ -2,11 +2,12 @@
 // The download command's work: the service's request, its reply read as JSON, and what the
 // user is to see. DownloadCommand (app/commands.h) runs it between disabling and enabling 按钮2.
 //
-// The service's format: POST ServiceBaseUrl() + "/downLoad" with the header line
+// The service's format: POST serviceBaseUrl + "/downLoad" with the header line
 // "Content-Type: application/json" and the body '{"url":"' + link + '"}' in GBK, the link
 // neither escaped nor checked; the reply is UTF-8 JSON, {"meta":{"success":true,"message":...},
 // "data":"http(s) address"}.
 
+#include "app/program_configuration.h"
 #include "http/request_cancellation.h"
 #include "json/json_object.h"
 #include "values/text.h"
@@ -33,7 +34,8 @@ class DownloadRun {
   // Posts the link to the service; the reply as the request routine gives it, its bytes as they
   // came (empty on failure, when cancelled, and for a reply longer than the 1 MB that a reply of
   // the service can need). Runs on any thread.
-  [[nodiscard]] static Text Ask(const Text& link, RequestCancellation* cancellation = nullptr);
+  [[nodiscard]] static Text Ask(const ProgramConfiguration& configuration, const Text& link,
+                                RequestCancellation* cancellation = nullptr);
 
   // Reads the reply: "下载失败" when it is not JSON, the JSON text of meta.message when
   // meta.success is not the literal true (cut to 1,000 characters and "…"), the address of

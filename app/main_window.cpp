@@ -27,8 +27,9 @@ platform::WindowLayout MainWindowLayout() {
 
 }  // namespace
 
-MainWindow::MainWindow()
-    : window_(platform::TopLevelWindow::Create(MainWindowLayout(), [this](int control) { OnClick(control); })) {
+MainWindow::MainWindow(ProgramConfiguration configuration)
+    : configuration_(std::move(configuration)),
+      window_(platform::TopLevelWindow::Create(MainWindowLayout(), [this](int control) { OnClick(control); })) {
   if (window_ == nullptr) RunTimeError("载入启动窗口失败");
 }
 
@@ -41,14 +42,14 @@ Text MainWindow::LinkText() const { return FromUtf16String(window_->ControlText(
 
 void MainWindow::OnClick(int control) {
   switch (control) {
-    case k按钮2: DownloadCommand(*this); break;
-    case k按钮1: OpenSiteCommand(); break;
+    case k按钮2: DownloadCommand(*this, configuration_); break;
+    case k按钮1: OpenSiteCommand(configuration_); break;
     default: break;
   }
 }
 
-int RunProgram() {
-  MainWindow window;
+int RunProgram(const ProgramConfiguration& configuration) {
+  MainWindow window(configuration);
   const int exitCode = platform::RunMessageLoop();
   // A request that did not return when its download was given up may still sit in the transport:
   // the process ends at once, without tearing down what that thread stands on.

@@ -1,9 +1,9 @@
 #include "app/commands.h"
-#include "app/service.h"
+#include "app/program_configuration.h"
 #include "values/window_services.h"
 
 namespace brisel {
 
-void OpenSiteCommand() { OpenUrl(ServiceBaseUrl()); }
+void OpenSiteCommand(const ProgramConfiguration& configuration) { OpenUrl(configuration.serviceBaseUrl); }
 
 }  // namespace brisel

@@ -24,7 +24,7 @@
 #include <thread>
 
 #include "app/download_command.h"
-#include "app/service.h"
+#include "app/program_configuration.h"
 #include "bench/loopback_listener.h"
 #include "http/web_request.h"
 #include "json/json_object.h"
@@ -37,9 +37,8 @@ namespace {
 std::string serviceBase;  // the local service, once it listens
 }  // namespace
 
-// The bench's own service address, in place of the one the program is built with.
-Text ServiceBaseUrl() { return Text(serviceBase.c_str()); }
-std::chrono::milliseconds DownloadDeadline() { return std::chrono::seconds(60); }
+// The program configured for the bench's own service.
+ProgramConfiguration BenchConfiguration() { return {.serviceBaseUrl = Text(serviceBase.c_str())}; }
 
 namespace {
 
@@ -164,7 +163,7 @@ bool NativeDecision(const std::string& reply, QString& opened) {
 void DownloadCommandWork(benchmark::State& state) {
   for (auto _ : state) {
     DownloadRun run;
-    const Text reply = DownloadRun::Ask(kLink);
+    const Text reply = DownloadRun::Ask(BenchConfiguration(), kLink);
     DownloadOutcome outcome = run.Read(reply);
     if (outcome.kind != DownloadOutcome::kOpenAddress) state.SkipWithError("the command did not open the address");
     benchmark::DoNotOptimize(outcome);
@@ -195,7 +194,7 @@ BENCHMARK(PartEngineWithPrelude)->Unit(benchmark::kMillisecond);
 
 void PartRequest(benchmark::State& state) {
   DownloadRun run;
-  for (auto _ : state) benchmark::DoNotOptimize(DownloadRun::Ask(kLink));
+  for (auto _ : state) benchmark::DoNotOptimize(DownloadRun::Ask(BenchConfiguration(), kLink));
 }
 BENCHMARK(PartRequest)->Unit(benchmark::kMillisecond);
 

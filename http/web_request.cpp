@@ -115,6 +115,7 @@ namespace {
 struct Ending {
   const char* statusText;
   bool early = false;
+  RequestFailure failure = RequestFailure::kBeforeAnswer;
 };
 using StepResult = std::optional<Ending>;  // nothing: the call goes on
 constexpr StepResult kGoOn = std::nullopt;
@@ -134,7 +135,8 @@ class RequestCall {
         responseHeaders_(OutputOr(options.responseHeaders, scratchHeaders_)),
         location_(OutputOr(options.location, scratchLocation_)),
         statusText_(OutputOr(options.statusText, scratchStatus_)),
-        responseBytes_(OutputOr(options.responseBytes, scratchBytes_)) {}
+        responseBytes_(OutputOr(options.responseBytes, scratchBytes_)),
+        failure_(OutputOr(options.failure, scratchFailure_)) {}
 
   Text Run() {
     using Step = StepResult (RequestCall::*)();
@@ -148,6 +150,7 @@ class RequestCall {
       if (const StepResult ending = (this->*step)()) return End(*ending);
     }
     ReadHeaderLines();
+    failure_ = RequestFailure::kNone;
     Text replyText = TakeReply();
     ProcessEvents();
     handles_.Close();
@@ -161,6 +164,7 @@ class RequestCall {
 
   Text End(const Ending& ending) {
     if (ending.statusText != nullptr) statusText_ = ending.statusText;
+    failure_ = ending.failure;
     if (!ending.early) ProcessEvents();
     handles_.Close();
     return Text();
@@ -290,7 +294,9 @@ class RequestCall {
     if (!platform::WinHttpSendRequest(Request(), nullptr, 0, ByteSetData(body), bodyLength, bodyLength, 0)) {
       return Ending{kErrorSend};
     }
-    if (!platform::WinHttpReceiveResponse(Request(), nullptr)) return Ending{kErrorNoResponse};
+    if (!platform::WinHttpReceiveResponse(Request(), nullptr)) {
+      return Ending{kErrorNoResponse, false, RequestFailure::kNoAnswer};
+    }
     return kGoOn;
   }
 
@@ -317,7 +323,7 @@ class RequestCall {
       if (got == 0) break;  // nothing read: the reply has ended, whatever was reported ready
       if (options_.maxReplyBytes > 0 && body_.Length() + int64_t{got} > options_.maxReplyBytes) {
         // Longer than the caller takes (an endless reply, say): nothing of it is kept.
-        return Ending{kErrorRead};
+        return Ending{kErrorRead, false, RequestFailure::kReplyTooLong};
       }
       body_.Append(chunk.data(), got);
     }
@@ -336,7 +342,7 @@ class RequestCall {
     index = 0;
     if (!platform::WinHttpQueryHeaders(Request(), platform::kQueryRawHeadersCrlf, nullptr,
                                        headerBuffer.MutableData(), &headerBytes, &index)) {
-      return Ending{nullptr};
+      return Ending{nullptr, false, RequestFailure::kNoHeaders};
     }
     responseHeaders_ = Utf16ToAnsi(headerBuffer);
     const int32_t lineEnd = FindText(responseHeaders_, "\r\n", 10);
@@ -376,12 +382,14 @@ class RequestCall {
 
   Text scratchCookies_, scratchNewCookies_, scratchHeaders_, scratchLocation_, scratchStatus_;
   ByteSet scratchBytes_;
+  RequestFailure scratchFailure_ = RequestFailure::kNone;
   Text& cookies_;
   Text& newCookies_;
   Text& responseHeaders_;
   Text& location_;
   Text& statusText_;
   ByteSet& responseBytes_;
+  RequestFailure& failure_;
 
   // What the steps find out on the way.
   Text hostName_;

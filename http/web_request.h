@@ -53,6 +53,19 @@ enum RequestMethod : int32_t {
 // "CONNECT" for 0 to 7, "GET" for any other number.
 [[nodiscard]] const char* RequestVerb(int32_t method);
 
+// Why a call gave no reply: its step and, where the transport tells, its cause
+// (WebRequestOptions::failure). The error text in *statusText stays as the steps give it.
+enum class RequestFailure : int32_t {
+  kNone,          // the call went through (a failed read after the head keeps what it read)
+  kBeforeAnswer,  // a step up to and including sending the request failed (700 to 711)
+  kNoAnswer,      // the request went out, but no response came ("712 服务器未响应!")
+  kTimedOut,      // one of the transport's stage time-outs passed
+  kCertificate,   // the server's certificate, or its key against the caller's pins, was refused
+  kReplyTooLong,  // the body grew past maxReplyBytes ("713 读取数据失败!")
+  kNoHeaders,     // the response's header block could not be had
+  kCancelled,     // the caller cancelled the call
+};
+
 struct WebRequestOptions {
   // The method number (RequestMethod).
   int32_t method = kMethodGet;
@@ -106,6 +119,16 @@ struct WebRequestOptions {
   bool decodeDeclaredCharset = true;
   // Lets another thread cancel the call (http/request_cancellation.h); null: it cannot be.
   RequestCancellation* cancellation = nullptr;
+  // False (the default): certificate errors never stop an HTTPS request, as every caller of the
+  // routine expects. True: the server's certificate must chain to a root that the system
+  // trusts, name the host and be in date; or, when keyPins is given, the server's public key
+  // must match one of the pins. A refused certificate ends the call before the request is sent
+  // (kCertificate).
+  bool verifyCertificate = false;
+  // With verifyCertificate: "sha256//BASE64" pins of SubjectPublicKeyInfo, separated by ";".
+  Text keyPins{};
+  // Out: why the call failed, written when it fails (RequestFailure); kNone is written on success.
+  RequestFailure* failure = nullptr;
 };
 
 // Performs the request and returns the reply body as Text (byte for byte, or, unless switched

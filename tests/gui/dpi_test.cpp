@@ -169,7 +169,7 @@ class DisplayScaleTest : public ::testing::Test {
     const char* dpi = std::getenv("BRISEL_DPI");
     ASSERT_NE(dpi, nullptr) << "BRISEL_DPI: the DPI that the Wine prefix is set to (dpi_scale.sh sets it)";
     prefixDpi_ = static_cast<UINT>(std::atoi(dpi));
-    window_ = std::make_unique<MainWindow>();
+    window_ = std::make_unique<MainWindow>(ProductConfiguration());
     ProcessEvents();
     hwnd_ = FindWindowW(nullptr, kTitle);
     ASSERT_NE(hwnd_, nullptr);

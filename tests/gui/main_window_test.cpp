@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
-#include "app/service.h"
+#include "app/program_configuration.h"
 #include "tests/support/open_log.h"
 #include "tests/support/window_probe.h"
 #include "values/code_page_conversions.h"
@@ -22,7 +22,7 @@ const std::u16string kTitle = u"Brisel\u3002 \u6587\u5e93\u4e0b\u8f7d\u52a9\u624
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    window_ = std::make_unique<MainWindow>();
+    window_ = std::make_unique<MainWindow>(ProductConfiguration());
     ProcessEvents();
     probe_ = WindowProbe::Find(kTitle);
     ASSERT_NE(probe_, nullptr) << "no window titled Brisel。 文库下载助手";
@@ -82,7 +82,7 @@ TEST_F(MainWindowTest, OpenWebVersionHandsTheServiceAddressToTheBrowser) {
   const std::vector<std::string> opened = testing::WaitForOpenedAddresses(1);
   ASSERT_EQ(opened.size(), 1u);
   // Wine's shell writes the address in canonical form, with a slash for the empty path.
-  const std::string site(ServiceBaseUrl().View());
+  const std::string site(ProductConfiguration().serviceBaseUrl.View());
   EXPECT_TRUE(opened[0] == site || opened[0] == site + "/") << opened[0];
   EXPECT_TRUE(window_->IsOpen());
   EXPECT_TRUE(probe_->Controls()[MainWindow::k按钮2].enabled);
