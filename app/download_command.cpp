@@ -25,6 +25,9 @@ constexpr int64_t kMaxReplyBytes = 1024 * 1024;
 // The most of the service's message that a box shows, in characters; then "…".
 constexpr int32_t kMaxMessageCharacters = 1000;
 constexpr const char* kEllipsis = "…";
+// The longest download address handed to the browser, in UTF-16 units: what browsers and the
+// shell reliably take (a longer one may reach no browser at all, or not whole).
+constexpr std::size_t kMaxAddressUnits = 2048;
 
 // The first `count` characters of a GBK text, with "…" after them when the text is longer. A
 // byte of 0x80 or above and the byte after it are one character.
@@ -42,7 +45,10 @@ Text CutToCharacters(const Text& text, int32_t count) {
 
 Text WebAddressFromJson(const Text& jsonText) {
   std::u16string address;
-  if (!DecodeJsonString(ToUtf16String(jsonText), address) || !IsWebAddress(address)) return Text();
+  if (!DecodeJsonString(ToUtf16String(jsonText), address) || address.size() > kMaxAddressUnits ||
+      !IsWebAddress(address)) {
+    return Text();
+  }
   // The browser gets the text converted back as the shell call converts it: that must be the
   // address checked, not what a best fit or a composition of the code page made of it.
   Text opened = FromUtf16String(address);
@@ -52,7 +58,9 @@ Text WebAddressFromJson(const Text& jsonText) {
 
 DownloadRun::DownloadRun() = default;
 
-Text DownloadRun::RequestBody(const Text& link) { return ConcatTexts("{\"url\":\"", link, "\"}"); }
+Text DownloadRun::RequestBody(const Text& link) {
+  return ConcatTexts("{\"url\":\"", EscapeJsonStringCharacters(link), "\"}");
+}
 
 Text DownloadRun::Ask(const ProgramConfiguration& configuration, const Text& link, RequestCancellation* cancellation) {
   const Text endpoint = ConcatTexts(configuration.serviceBaseUrl, "/downLoad");

@@ -3,8 +3,8 @@
 // user is to see. DownloadCommand (app/commands.h) runs it between disabling and enabling 按钮2.
 //
 // The service's format: POST serviceBaseUrl + "/downLoad" with the header line
-// "Content-Type: application/json" and the body '{"url":"' + link + '"}' in GBK, the link
-// neither escaped nor checked; the reply is UTF-8 JSON, {"meta":{"success":true,"message":...},
+// "Content-Type: application/json" and the body '{"url":"' + link + '"}' in GBK, the link written
+// as a JSON string's characters and not checked; the reply is UTF-8 JSON, {"meta":{"success":true,"message":...},
 // "data":"http(s) address"}.
 
 #include "app/program_configuration.h"
@@ -28,7 +28,8 @@ class DownloadRun {
  public:
   DownloadRun();
 
-  // The request document: '{"url":"' + link + '"}', the link unchanged.
+  // The request document: '{"url":"' + link + '"}', the link's '"', '\' and control characters
+  // escaped as a JSON string's (EscapeJsonStringCharacters); any other link as it is.
   [[nodiscard]] static Text RequestBody(const Text& link);
 
   // Posts the link to the service; the reply as the request routine gives it, its bytes as they
@@ -50,7 +51,8 @@ class DownloadRun {
 };
 
 // The address that a JSON text names, fit for the browser: the value of a JSON string
-// (DecodeJsonString) that is an absolute http:// or https:// address with a host (IsWebAddress),
+// (DecodeJsonString) of at most 2,048 UTF-16 units that is an absolute http:// or https:// address
+// with a host (IsWebAddress),
 // without the quotes and with the escapes undone, and that the conversion back to the program's
 // text leaves as it is. The empty Text for anything else (another JSON value, another scheme, a
 // path, a missing host, userinfo, control, blank or invisible formatting characters, or the

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "http/cookies.h"
 #include "values/code_page_conversions.h"
 #include "values/text_operations.h"
 
@@ -257,6 +258,23 @@ BRISEL_PAIR(ToUpperOurs, ToUpperCopyLoop);
 BRISEL_PAIR(AnsiToUtf16Ours, AnsiToUtf16Iconv);
 BRISEL_PAIR(Utf16ToAnsiOurs, Utf16ToAnsiIconv);
 BRISEL_PAIR(Utf8ToAnsiOurs, Utf8ToAnsiIconv);
+
+// The Set-Cookie pairs of a response header block of `range(0)` bytes made of nothing else (a
+// server with no header limit can send that): the fitted complexity stays O(N).
+void CollectSetCookiesOurs(benchmark::State& state) {
+  std::string block = "HTTP/1.1 200 OK\r\n";
+  for (int n = 0; block.size() < static_cast<std::size_t>(state.range(0)); ++n) {
+    block += "Set-Cookie: session" + std::to_string(n) + "=0123456789abcdef; Path=/; HttpOnly\r\n";
+  }
+  const Text headerBlock(block);
+  for (auto _ : state) {
+    Text cookies;
+    CollectSetCookies(headerBlock, cookies);
+    benchmark::DoNotOptimize(cookies);
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(CollectSetCookiesOurs)->RangeMultiplier(4)->Range(64 << 10, 4 << 20)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 }  // namespace brisel

@@ -38,7 +38,10 @@ void CollectSetCookieLine(const Text& line, Text& newCookies) {
   const Text pair = FindText(line, ";", 1, !kIgnoreCase) != -1
                         ? TextBetween(line, "Set-Cookie:", ";")
                         : ReplaceSubtext(line, "Set-Cookie:", Text(), 1, std::nullopt, !kCaseSensitive);
-  newCookies = ConcatTexts(newCookies, SeparatorBeforeNewPair(newCookies), TrimBoth(pair), kPairSeparator);
+  // Appended in place: a reply with many Set-Cookie lines costs time in proportion to its block.
+  newCookies.Append(SeparatorBeforeNewPair(newCookies).View());
+  newCookies.Append(TrimBoth(pair).View());
+  newCookies.Append(kPairSeparator);
 }
 
 void FinishSetCookieCollection(Text& newCookies) {

@@ -24,6 +24,38 @@ int ShortEscapeUnit(char16_t e) {
 
 }  // namespace
 
+Text EscapeJsonStringCharacters(const Text& text) {
+  const std::string_view bytes = text.View();
+  Text escaped;
+  escaped.Reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte >= 0x81 && at + 1 < bytes.size()) {  // a double-byte character
+      escaped.Append(bytes.substr(at, 2));
+      ++at;
+      continue;
+    }
+    switch (byte) {
+      case '"': escaped.Append("\\\""); break;
+      case '\\': escaped.Append("\\\\"); break;
+      case '\b': escaped.Append("\\b"); break;
+      case '\f': escaped.Append("\\f"); break;
+      case '\n': escaped.Append("\\n"); break;
+      case '\r': escaped.Append("\\r"); break;
+      case '\t': escaped.Append("\\t"); break;
+      default:
+        if (byte < 0x20) {
+          const char unit[] = {'\\', 'u', '0', '0', platform::kUpperHexDigits[byte >> 4],
+                               platform::kUpperHexDigits[byte & 15]};
+          escaped.Append(std::string_view(unit, sizeof unit));
+        } else {
+          escaped.Append(bytes.substr(at, 1));
+        }
+    }
+  }
+  return escaped;
+}
+
 bool ReadJsonString(std::u16string_view text, std::size_t& at, std::u16string* value) {
   if (at >= text.size() || text[at] != u'"') return false;
   std::size_t p = at + 1;

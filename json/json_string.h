@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "values/text.h"
+
 namespace brisel {
 
 // Reads the string whose opening quotation mark stands at `at`. On success `at` is moved past
@@ -18,5 +20,12 @@ namespace brisel {
 // The value of one JSON string text: `json` is the string ("...") and nothing else, no white
 // space around it. Gives false for anything else, and leaves `value` unspecified.
 [[nodiscard]] bool DecodeJsonString(std::u16string_view json, std::u16string& value);
+
+// A GBK text written as the characters of a JSON string, without the quotation marks: '"' and
+// '\' escaped with a backslash, control characters as \b \f \n \r \t or \u00XX, every other
+// byte as it is. A byte of 0x81 or above and the byte after it are one character and are never
+// escaped (the second byte of 乗, 0x5C, is not a backslash), so a text without those characters
+// comes out byte for byte as it went in.
+[[nodiscard]] Text EscapeJsonStringCharacters(const Text& text);
 
 }  // namespace brisel

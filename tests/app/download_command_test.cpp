@@ -42,11 +42,46 @@ TEST(WebAddressFromJson, OnlyAWebAddressReachesTheBrowser) {
   }
 }
 
-TEST(DownloadRequest, TheLinkGoesIntoTheDocumentUnchanged) {
-  EXPECT_EQ(DownloadRun::RequestBody(Text("x")), Text(R"({"url":"x"})"));
-  EXPECT_EQ(DownloadRun::RequestBody(Text()), Text(R"({"url":""})"));
-  EXPECT_EQ(DownloadRun::RequestBody(Text(R"(a"b\c)")), Text(R"({"url":"a"b\c"})"));
-  EXPECT_EQ(Hex(DownloadRun::RequestBody(Text("文档")).View()), Hex(R"({"url":")") + " CE C4 B5 B5 22 7D");
+// The longest address the browser gets is 2,048 UTF-16 units: a longer one reaches no browser
+// whole, and the download fails instead.
+TEST(WebAddressFromJson, AnAddressLongerThanTheBrowserTakesIsRefused) {
+  const std::string start = "http://h.example/";
+  const std::string fits = start + std::string(2048 - start.size(), 'a');
+  EXPECT_EQ(WebAddressFromJson(Text(("\"" + fits + "\"").c_str())), Text(fits.c_str()));
+  EXPECT_EQ(WebAddressFromJson(Text(("\"" + fits + "a\"").c_str())), Text());
+  // Units, not bytes: 2,048 Chinese characters are 4,096 bytes in GBK.
+  std::string chinese = start;
+  while (chinese.size() < start.size() + 2 * (2048 - start.size())) chinese += "文";
+  EXPECT_EQ(WebAddressFromJson(Text(("\"" + chinese + "\"").c_str())), Text(chinese.c_str()));
+}
+
+struct BodyCase {
+  const char* link;  // GBK, as the box gives it
+  const char* hex;   // the document's bytes
+};
+
+// The link is written as a JSON string's characters: the document stays JSON whatever was pasted,
+// and a link without '"', '\' or control characters gives the bytes it always gave. 乗 is 81 5C
+// in GBK and 丂 is 81 40: the second byte of a double-byte character is never escaped.
+const BodyCase kBodyCases[] = {
+    {"x", "7B 22 75 72 6C 22 3A 22 78 22 7D"},
+    {"", "7B 22 75 72 6C 22 3A 22 22 7D"},
+    {"文档", "7B 22 75 72 6C 22 3A 22 CE C4 B5 B5 22 7D"},
+    {"\x81\x5C\x81\x40", "7B 22 75 72 6C 22 3A 22 81 5C 81 40 22 7D"},
+    {"a\"b\\c", "7B 22 75 72 6C 22 3A 22 61 5C 22 62 5C 5C 63 22 7D"},
+    {"x\",\"url\":\"y", "7B 22 75 72 6C 22 3A 22 78 5C 22 2C 5C 22 75 72 6C 5C 22 3A 5C 22 79 22 7D"},
+    {"\t\r\n\x01\x1f", "7B 22 75 72 6C 22 3A 22 5C 74 5C 72 5C 6E 5C 75 30 30 30 31 5C 75 30 30 31 46 22 7D"},
+    // 0x80 is a character of its own (€), so a quote after it is escaped; a lead byte that ends the
+    // text stays as it is.
+    {"\x80\"", "7B 22 75 72 6C 22 3A 22 80 5C 22 22 7D"},
+    {"a\x81", "7B 22 75 72 6C 22 3A 22 61 81 22 7D"},
+};
+
+TEST(DownloadRequest, TheLinkIsWrittenAsAJsonString) {
+  for (const BodyCase& c : kBodyCases) {
+    SCOPED_TRACE(c.hex);
+    EXPECT_EQ(Hex(DownloadRun::RequestBody(Text(c.link)).View()), c.hex);
+  }
 }
 
 }  // namespace

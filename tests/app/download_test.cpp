@@ -289,7 +289,9 @@ class DownloadTest : public ::testing::Test {
   bool exited_ = false;
 };
 
-TEST_F(DownloadTest, SendsTheLinkAsItsGbkBytesUnescaped) {
+// The link goes as its GBK bytes inside a JSON string: whatever was pasted, the service gets a
+// JSON document whose "url" is the link.
+TEST_F(DownloadTest, SendsTheLinkAsItsGbkBytesInAJsonString) {
   struct Case {
     std::u16string link;
     std::string body;
@@ -299,8 +301,10 @@ TEST_F(DownloadTest, SendsTheLinkAsItsGbkBytesUnescaped) {
       {u"", R"({"url":""})"},
       {u"https://wenku.baidu.com/view/文档.html",  // 文档 in GBK: CE C4 B5 B5
        "{\"url\":\"https://wenku.baidu.com/view/\xCE\xC4\xB5\xB5.html\"}"},
-      {u"a\"b", R"({"url":"a"b"})"},
-      {uR"(  C:\x\"y  )", R"({"url":"  C:\x\"y  "})"},
+      {u"a\"b", R"({"url":"a\"b"})"},
+      {uR"(  C:\x\"y  )", R"({"url":"  C:\\x\\\"y  "})"},
+      // 乗 is 81 5C in GBK: its second byte is not a backslash to escape.
+      {u"x\"\\\t乗y", "{\"url\":\"x\\\"\\\\\\t\x81\x5Cy\"}"},
   };
   Service::Answer({Refusal(R"("no")")});
   for (const Case& c : cases) {

@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "values/code_page_conversions.h"
+#include "values/core_operations.h"
+
 namespace brisel {
 namespace {
 
@@ -61,6 +64,18 @@ TEST(JsonString, ReadsAStringWhereItStands) {
   at = 0;
   EXPECT_FALSE(ReadJsonString(text, at, nullptr));
   EXPECT_EQ(at, 0u);
+}
+
+// A program text written as a string's characters reads back as that text, whatever it holds:
+// quotes, backslashes, control characters, and double-byte characters whose second byte is a
+// quote's or a backslash's neighbour in ASCII (乗 is 81 5C, 丂 81 40).
+TEST(JsonString, AWrittenTextReadsBackAsItself) {
+  for (const char* text : {"", "plain", "a\"b\\c", "\t\r\n\x01\x1f\x7f", "\x81\x5C\x81\x40\\", "文档\"文档", "\x80\""}) {
+    SCOPED_TRACE(text);
+    std::u16string value;
+    ASSERT_TRUE(DecodeJsonString(ToUtf16String(ConcatTexts("\"", EscapeJsonStringCharacters(text), "\"")), value));
+    EXPECT_EQ(value, ToUtf16String(text));
+  }
 }
 
 }  // namespace
