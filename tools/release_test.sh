@@ -10,6 +10,7 @@
 # Prints one line a check and ends with "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
+source tools/lib.sh
 
 work="$PWD/build/release-test"
 dist="$work/dist"
@@ -45,19 +46,14 @@ installed_deb=""
 trap cleanup EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
-  display=120
-  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  xvfb=$!
-  export DISPLAY=":$display"
-  for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+  brisel_start_xvfb 120
+  xvfb="$BRISEL_XVFB_PID"
 fi
 
 # Wine as tools/wine-run.sh runs it, in a fresh prefix; no menu entries are written to the
 # host's own menus.
 wine_in_prefix() {
-  env WINEPREFIX="$work/wine" LC_ALL=zh_CN.UTF-8 WINEDEBUG=-all \
-    WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=" "$@"
+  (WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=" && brisel_wine_environment "$work/wine" && exec "$@")
 }
 
 # window_shown PID: the program shows a window with the title (kept in window_id).

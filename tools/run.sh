@@ -15,17 +15,14 @@ case "$which_build" in
   *) echo "usage: tools/run.sh [linux|windows]   (SERVICE_BASE_URL=https://host to use a real service)" >&2; exit 2 ;;
 esac
 bash tools/setup.sh "$([ "$which_build" = windows ] && echo all || echo linux)"
+source tools/lib.sh
 
 cleanup=()
 trap 'for pid in "${cleanup[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
-  display=77
-  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-  export DISPLAY=":$display"
-  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  cleanup+=($!)
-  for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+  brisel_start_xvfb 77
+  cleanup+=("$BRISEL_XVFB_PID")
   echo "No display: the window is shown on the virtual display $DISPLAY (Xvfb)."
 fi
 

@@ -7,19 +7,14 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh release || exit 1
+source tools/lib.sh
 
 export WINEPREFIX="${WINEPREFIX:-${HOME:-/root}/.wine-brisel}"
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-# -noreset: the server must not reset (and refuse connections) whenever its last client leaves.
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null; wineserver -k 2>/dev/null' EXIT
-export DISPLAY=":$display"
-for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+brisel_start_xvfb 99
+trap 'kill $BRISEL_XVFB_PID 2>/dev/null; wineserver -k 2>/dev/null' EXIT
 
 # A new Wine prefix takes a while to set up; do it once before any suite is timed.
-LC_ALL=zh_CN.UTF-8 WINEDEBUG=-all wineboot -i >/dev/null 2>&1 || true
+(brisel_wine_environment && wineboot -i >/dev/null 2>&1) || true
 
 passed=0
 failed=0

@@ -12,10 +12,8 @@ set -euo pipefail
 prefix="$1"
 dpi="$2"
 shift 2
-export WINEPREFIX="$prefix"
-export LC_ALL="${BRISEL_WINE_LOCALE:-zh_CN.UTF-8}"
-export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib.sh"
+brisel_wine_environment "$prefix"
 if [ ! -f "$prefix/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
 fi
