@@ -45,9 +45,11 @@ fi
 
 bash tools/setup.sh release
 
-version=$(sed -n 's/^project(Brisel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || { echo "tools/release.sh: no version in CMakeLists.txt" >&2; exit 1; }
-# The other engineer's builds may run beside this one.
+# The optimised Windows build is configured first: its configure step writes the product's facts
+# (version and names, from cmake/product.cmake) that name the artefacts.
+cmake --preset release-windows "-DSERVICE_BASE_URL=$service" >/dev/null
+source build/release-windows/generated/product.env
+version="$BRISEL_VERSION"
 jobs=2
 setup="brisel-$version-setup.exe"
 portable="brisel-$version-win32.zip"
@@ -59,17 +61,18 @@ rm -f "$dist/$setup" "$dist/$portable" "$dist/$package" "$dist/SHA256SUMS"
 export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}"
 
 echo "=== Windows build for $service"
-cmake --preset windows -B build/release-windows -DBRISEL_TESTS=OFF "-DSERVICE_BASE_URL=$service" >/dev/null
 cmake --build build/release-windows -j"$jobs" --target brisel
 stage=build/release-windows/stage
 rm -rf "$stage"
 mkdir -p "$stage"
 i686-w64-mingw32-strip -o "$stage/brisel.exe" build/release-windows/app/brisel.exe
-sed -e "s|@VERSION@|$version|g" -e "s|@SERVICE_BASE_URL@|$service|g" packaging/windows/usage-notes.zh.txt |
+sed -e "s|@VERSION@|$version|g" -e "s|@PRODUCT_NAME@|$BRISEL_PRODUCT_NAME|g" -e "s|@SERVICE_BASE_URL@|$service|g" \
+  packaging/windows/usage-notes.zh.txt |
   sed 's/$/\r/' | { printf '\xef\xbb\xbf'; cat; } >"$stage/usage-notes.txt"  # Notepad: BOM and CR LF
 
 echo "=== Windows setup program and portable zip"
-makensis -V2 -INPUTCHARSET UTF8 "-DVERSION=$version" "-DPROGRAM=$PWD/$stage/brisel.exe" \
+makensis -V2 -INPUTCHARSET UTF8 "-DVERSION=$version" "-DPRODUCT_NAME=$BRISEL_PRODUCT_NAME" \
+  "-DPUBLISHER=$BRISEL_PUBLISHER" "-DPROGRAM=$PWD/$stage/brisel.exe" \
   "-DICON=$PWD/platform/windows/brisel.ico" "-DOUTFILE=$dist/$setup" packaging/windows/brisel.nsi
 python3 packaging/windows/portable_zip.py "$dist/$portable" "brisel.exe=$stage/brisel.exe" \
   "使用说明.txt=$stage/usage-notes.txt"
@@ -77,7 +80,7 @@ python3 packaging/windows/portable_zip.py "$dist/$portable" "brisel.exe=$stage/b
 echo "=== Linux build and Debian package for $service"
 # With Debian's hardening flags, as a package built by Debian's own tools would have.
 flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
-cmake --preset linux-release -B build/release-linux -DBRISEL_PACKAGE=ON "-DSERVICE_BASE_URL=$service" \
+cmake --preset release-linux "-DSERVICE_BASE_URL=$service" \
   "-DCMAKE_C_FLAGS=$(flags CPPFLAGS) $(flags CFLAGS)" "-DCMAKE_CXX_FLAGS=$(flags CPPFLAGS) $(flags CXXFLAGS)" \
   "-DCMAKE_EXE_LINKER_FLAGS=$(flags LDFLAGS)" >/dev/null
 cmake --build build/release-linux -j"$jobs"

@@ -15,7 +15,6 @@ source tools/lib.sh
 work="$PWD/build/release-test"
 dist="$work/dist"
 service="http://127.0.0.1:8080"
-title="Brisel。 文库下载助手"
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -90,7 +89,10 @@ if ! BRISEL_DIST="$dist" bash tools/release.sh --demo "$service" >"$work/release
   echo "0 passed, 1 failed"
   exit 1
 fi
-version=$(sed -n 's/^project(Brisel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# The product's facts as the release's own build wrote them.
+source build/release-windows/generated/product.env
+version="$BRISEL_VERSION"
+title="$BRISEL_WINDOW_TITLE"
 setup="brisel-$version-setup.exe"
 portable="brisel-$version-win32.zip"
 package="brisel_${version}_amd64.deb"
@@ -156,11 +158,11 @@ wine_in_prefix timeout 120 wineserver -w
 (cd "$drive_c" && find . | sort) >"$work/after-setup.txt"
 comm -13 "$work/before-setup.txt" "$work/after-setup.txt" >"$work/installed.txt"
 instdir="$drive_c/Program Files/Brisel"
-shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Brisel 文库下载助手.lnk"
+shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/$BRISEL_PRODUCT_NAME.lnk"
 check "the installed brisel.exe is the zip's" cmp "$instdir/brisel.exe" "$exe"
 check "the uninstaller is installed beside it" test -f "$instdir/uninstall.exe"
 points_at_program() { grep -aq 'C:\\Program Files\\Brisel\\brisel.exe' "$shortcut"; }
-check "the Start-menu shortcut \"Brisel 文库下载助手\" opens the installed program" points_at_program
+check "the Start-menu shortcut \"$BRISEL_PRODUCT_NAME\" opens the installed program" points_at_program
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Brisel'
 # reg.exe writes in the ANSI code page (936).
 wine_in_prefix wine reg query "$key" 2>&1 | iconv -f GBK -t UTF-8 | tr -d '\r' >"$work/uninstall-key.txt"
@@ -171,9 +173,9 @@ size_kb=$(( ($(stat -c %s "$instdir/brisel.exe") + $(stat -c %s "$instdir/uninst
 while IFS='|' read -r name type value; do
   check "uninstall entry $name = $value" registry_value "$name" "$type" "$value"
 done <<EOF
-DisplayName|REG_SZ|Brisel 文库下载助手
+DisplayName|REG_SZ|$BRISEL_PRODUCT_NAME
 DisplayVersion|REG_SZ|$version
-Publisher|REG_SZ|Brisel
+Publisher|REG_SZ|$BRISEL_PUBLISHER
 DisplayIcon|REG_SZ|C:\\Program Files\\Brisel\\brisel.exe,0
 InstallLocation|REG_SZ|C:\\Program Files\\Brisel
 UninstallString|REG_SZ|"C:\\Program Files\\Brisel\\uninstall.exe"
@@ -212,12 +214,12 @@ check "lintian finds no error" lintian_clean
 warnings=$(grep -c '^W:' "$work/lintian.txt")
 [ "$warnings" -eq 0 ] || echo "   lintian warnings ($warnings): $(grep '^W:' "$work/lintian.txt" | tr '\n' ' ')"
 dpkg-deb -x "$deb" "$work/deb"
-desktop="usr/share/applications/org.brisel.WenkuHelper.desktop"
-metainfo="usr/share/metainfo/org.brisel.WenkuHelper.metainfo.xml"
+desktop="usr/share/applications/$BRISEL_APP_ID.desktop"
+metainfo="usr/share/metainfo/$BRISEL_APP_ID.metainfo.xml"
 check "the desktop entry passes desktop-file-validate" desktop-file-validate "$work/deb/$desktop"
 check "the AppStream metadata passes appstreamcli validate --no-net" appstreamcli validate --no-net "$work/deb/$metainfo"
 entry_has() { grep -qxF "$1" "$work/deb/$desktop"; }
-for line in "Name[zh_CN]=Brisel 文库下载助手" "Exec=brisel" "Icon=org.brisel.WenkuHelper" "Categories=Network;Utility;"; do
+for line in "Name[zh_CN]=$BRISEL_PRODUCT_NAME" "Exec=brisel" "Icon=$BRISEL_APP_ID" "Categories=Network;Utility;"; do
   check "desktop entry: $line" entry_has "$line"
 done
 png_size() {
@@ -225,11 +227,23 @@ png_size() {
     grep -qx "$2"
 }
 for size in 16 32 48 64 128 256; do
-  check "hicolor icon ${size}x${size}" png_size "$work/deb/usr/share/icons/hicolor/${size}x${size}/apps/org.brisel.WenkuHelper.png" "${size}x${size}"
+  check "hicolor icon ${size}x${size}" png_size "$work/deb/usr/share/icons/hicolor/${size}x${size}/apps/$BRISEL_APP_ID.png" "${size}x${size}"
 done
 for path in usr/bin/brisel usr/share/doc/brisel/copyright usr/share/doc/brisel/changelog.gz; do
   check "the package holds /$path" test -s "$work/deb/$path"
 done
+# The release history is written once (packaging/releases.txt): the changelog and the AppStream
+# metadata list each of its releases, newest first, with its date.
+history() { grep -E '^[0-9.]+ [0-9]{4}-[0-9]{2}-[0-9]{2}$' packaging/releases.txt; }
+changelog_history() {
+  diff <(history | cut -d' ' -f1) <(zcat "$work/deb/usr/share/doc/brisel/changelog.gz" | sed -n 's/^brisel (\(.*\)) unstable.*/\1/p') &&
+    [ "$(zcat "$work/deb/usr/share/doc/brisel/changelog.gz" | head -n 1)" = "brisel ($version) unstable; urgency=medium" ]
+}
+appstream_history() {
+  diff <(history) <(sed -n 's/.*<release version="\([^"]*\)" date="\([^"]*\)">.*/\1 \2/p' "$work/deb/$metainfo")
+}
+check "the changelog lists the release history, $version first" changelog_history
+check "the AppStream metadata lists the release history" appstream_history
 
 if dpkg-query -W -f='${Status}' brisel 2>/dev/null | grep -q "install ok installed"; then
   echo "   a brisel package was installed already: removing it first"

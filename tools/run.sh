@@ -43,11 +43,11 @@ fi
 
 # Optimised builds of the program alone, in folders of their own (the address is built in).
 if [ "$which_build" = windows ]; then
-  cmake --preset windows -B build/run-windows -DBRISEL_TESTS=OFF "-DSERVICE_BASE_URL=$service" >/dev/null
+  cmake --preset run-windows "-DSERVICE_BASE_URL=$service" >/dev/null
   cmake --build build/run-windows -j"$(nproc)" --target brisel
   program=(tools/wine-run.sh build/run-windows/app/brisel.exe)
 else
-  cmake --preset linux-release -B build/run-linux "-DSERVICE_BASE_URL=$service" >/dev/null
+  cmake --preset run-linux "-DSERVICE_BASE_URL=$service" >/dev/null
   cmake --build build/run-linux -j"$(nproc)" --target brisel
   program=(build/run-linux/app/brisel)
 fi

@@ -1,8 +1,12 @@
 ; The Windows setup program: installs brisel.exe for all users under Program Files, with a
 ; Start-menu shortcut and an entry in "Programs and Features"; /S installs silently.
 ;
-;   makensis -INPUTCHARSET UTF8 -DVERSION=1.0.0.0 -DPROGRAM=brisel.exe -DICON=brisel.ico
+;   makensis -INPUTCHARSET UTF8 -DVERSION=1.0.0.0 "-DPRODUCT_NAME=Brisel 文库下载助手"
+;            -DPUBLISHER=Brisel -DPROGRAM=brisel.exe -DICON=brisel.ico
 ;            -DOUTFILE=brisel-1.0.0.0-setup.exe packaging/windows/brisel.nsi
+;
+; The version and the names are the product's facts (cmake/product.cmake), which
+; tools/release.sh passes.
 Unicode true
 ManifestDPIAware true
 SetCompressor /SOLID lzma
@@ -10,8 +14,15 @@ SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 
-!define PRODUCT_NAME "Brisel 文库下载助手"
-!define PUBLISHER "Brisel"
+!ifndef VERSION
+  !error "VERSION must be given (-D)"
+!endif
+!ifndef PRODUCT_NAME
+  !error "PRODUCT_NAME must be given (-D)"
+!endif
+!ifndef PUBLISHER
+  !error "PUBLISHER must be given (-D)"
+!endif
 !define SHORTCUT "$SMPROGRAMS\${PRODUCT_NAME}.lnk"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Brisel"
 
