@@ -49,12 +49,36 @@ const DecodeCase kDecodeCases[] = {
      std::string("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=GBK\">") + "文库"},
     {"declaration ending at byte 1024", PageWithDeclarationAt(1004, "<meta charset=\"utf-8\">"),
      PageWithDeclarationAt(1004, "<meta charset=\"utf-8\">", "文库")},
-    {"name cut by the end of the window",
-     PageWithDeclarationAt(1007, "<meta charset=\"utf-8\">"), ""},
     {"a charset the stream does not know",
      "<meta charset=\"x-no-such-charset\">" + Utf8(u8"中文"), ""},
     {"JSON reply", "{\"meta\":{\"success\":true,\"message\":\"" + Utf8(u8"成功") + "\"}}", ""},
-    {"declaration split over two lines", "<meta http-equiv=\"Content-Type\"\ncontent=\"text/html; charset=utf-8\">", ""},
+};
+
+struct DetectCase {
+  const char* what;
+  std::string page;
+  const char* name;  // the declared name found; "" for none
+};
+
+// Where the search finds a declaration: the first <meta ...charset=NAME> whose name lies whole
+// in the first 1024 bytes.
+const DetectCase kDetectCases[] = {
+    {"HTML5, the name in quotes", "<html><head><meta charset=\"utf-8\"><title>x</title></head></html>", "utf-8"},
+    {"HTML4 http-equiv in capitals, after a GBK title",
+     "<HTML>\r\n<HEAD>\r\n<TITLE>文库下载</TITLE>\r\n"
+     "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=GB2312\">\r\n</HEAD>\r\n",
+     "GB2312"},
+    {"the second tag of a minified head",
+     "<html><head><meta name=\"renderer\" content=\"webkit\"><meta http-equiv=\"Content-Type\" "
+     "content=\"text/html;charset=gbk\"><title>文库</title></head>",
+     "gbk"},
+    {"a declaration split over two lines",
+     "<meta http-equiv=\"Content-Type\"\ncontent=\"text/html; charset=utf-8\">", ""},
+    {"a declaration ending at byte 1024", PageWithDeclarationAt(1004, "<meta charset=\"utf-8\">"), "utf-8"},
+    // "utf-8" begins at the 0-based byte 1022: the window holds "ut" only.
+    {"a name cut by the end of the window", PageWithDeclarationAt(1007, "<meta charset=\"utf-8\">"), ""},
+    {"a declaration beginning at byte 1025", PageWithDeclarationAt(1024, "<meta charset=\"utf-8\">"), ""},
+    {"no declaration", "{\"meta\":{\"success\":true}}", ""},
 };
 
 class CharsetDecoding : public ComTest {};
@@ -75,17 +99,17 @@ TEST_F(CharsetDecoding, TheDeclaredCharsetDecodesTheWholeBody) {
   }
 }
 
-TEST_F(CharsetDecoding, ADeclarationCutByTheWindowIsNotFound) {
-  RegexObject detector;
-  Text name = "(untouched)";
-  // "utf-8" begins at the 0-based byte 1022: the window holds "ut" only.
-  const std::string cut = PageWithDeclarationAt(1007, "<meta charset=\"utf-8\">");
-  ASSERT_EQ(cut.substr(1022, 5), "utf-8");
-  EXPECT_TRUE(FindDeclaredCharset(Text(cut), detector, name));
-  EXPECT_EQ(name, "");
-  // Ending with the window's last byte it is found whole.
-  EXPECT_TRUE(FindDeclaredCharset(Text(PageWithDeclarationAt(1004, "<meta charset=\"utf-8\">")), detector, name));
-  EXPECT_EQ(name, "utf-8");
+TEST_F(CharsetDecoding, FindsADeclarationOnlyWholeInTheFirst1024Bytes) {
+  // The pages put the declaration where the rows say.
+  ASSERT_EQ(PageWithDeclarationAt(1004, "<meta charset=\"utf-8\">").substr(1019, 5), "utf-8");
+  ASSERT_EQ(PageWithDeclarationAt(1007, "<meta charset=\"utf-8\">").substr(1022, 5), "utf-8");
+  for (const DetectCase& c : kDetectCases) {
+    SCOPED_TRACE(c.what);
+    RegexObject detector;
+    Text name = "(untouched)";
+    ASSERT_TRUE(FindDeclaredCharset(Text(c.page), detector, name));
+    EXPECT_EQ(name, Text(c.name));
+  }
 }
 
 TEST_F(CharsetDecoding, WebRequestDecodesTheReplyButNotItsBytes) {
