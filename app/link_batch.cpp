@@ -51,9 +51,9 @@ Text CutToCharacters(const Text& text, std::size_t count) {
   return ConcatTexts(Text(bytes.substr(0, at)), kEllipsis);
 }
 
-std::u16string Digits(int32_t n) {
+void AppendDigits(std::u16string& to, int32_t n) {
   const std::string ascii = std::to_string(n);
-  return std::u16string(ascii.begin(), ascii.end());
+  to.append(ascii.begin(), ascii.end());
 }
 
 }  // namespace
@@ -97,7 +97,13 @@ Text BatchTooLargeMessage(int32_t count) {
 }
 
 std::u16string BatchWindowTitle(int32_t index, int32_t count) {
-  return BRISEL_TITLE(u) + (u"（" + Digits(index) + u"/" + Digits(count) + u"）");
+  std::u16string title = BRISEL_TITLE(u);
+  title += u'（';
+  AppendDigits(title, index);
+  title += u'/';
+  AppendDigits(title, count);
+  title += u'）';
+  return title;
 }
 
 Text BatchSummaryText(const BatchResult& result) {
