@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "product.h"
 #include "platform/ascii.h"
 #include "platform/window_system.h"
+#include "product.h"
 #include "values/core_operations.h"
 #include "values/text_operations.h"
 #include "values/text_search.h"
