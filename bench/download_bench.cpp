@@ -2,7 +2,8 @@
 // parse, the three reads and the decision) against a local service that answers with a 1 KB
 // reply, beside the same job done directly: a libcurl POST of the same body, a native JSON parse
 // (Qt's) and the same three reads and decision. The parts of the command are timed on their own
-// too, to show where its time goes.
+// too, to show where its time goes. A batch of 50 links gives the program's own time per link
+// beside the single download's, everything but the pause between two requests.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -24,11 +25,13 @@
 #include <thread>
 
 #include "app/download_command.h"
+#include "app/link_batch.h"
 #include "app/program_configuration.h"
 #include "bench/loopback_listener.h"
 #include "http/web_request.h"
 #include "json/json_object.h"
 #include "values/code_page_conversions.h"
+#include "values/core_operations.h"
 #include "values/text_operations.h"
 
 namespace brisel {
@@ -181,6 +184,34 @@ void CurlPostNativeJson(benchmark::State& state) {
   }
 }
 BENCHMARK(CurlPostNativeJson)->Unit(benchmark::kMillisecond);
+
+// A pasted list of 50 links, one a line, made one line and read for its addresses as the window
+// does, then sent link by link through the batch, without the pause: the time per link is the
+// program's own, to hold beside DownloadCommandWork.
+void BatchOfFiftyLinks(benchmark::State& state) {
+  std::u16string pasted;
+  for (int32_t i = 1; i <= kMaxBatchLinks; ++i) {
+    const std::string line = "https://wenku.baidu.com/view/abc" + std::to_string(i) + ".html\r\n";
+    pasted.append(line.begin(), line.end());
+  }
+  const LinkBatch::RunLink runLink = [](const Text& link, std::stop_token) {
+    DownloadRun run;
+    const DownloadOutcome outcome = run.Read(DownloadRun::Ask(BenchConfiguration(), link));
+    return outcome.kind == DownloadOutcome::kOpenAddress ? LinkOutcome{LinkOutcome::kOpened, Text()}
+                                                         : LinkOutcome{LinkOutcome::kFailed, outcome.text};
+  };
+  const auto noPause = [](std::chrono::milliseconds, std::stop_token) { return PauseEnd::kElapsed; };
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    LinkBatch batch(ExtractAddresses(FromUtf16String(JoinPastedLines(pasted))));
+    const BatchResult result = batch.Run({.runLink = runLink, .pause = noPause});
+    if (result.opened != kMaxBatchLinks) state.SkipWithError("the batch did not open every link");
+    benchmark::DoNotOptimize(BatchSummaryText(result));
+  }
+  const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+  state.counters["ms_per_link"] = elapsed.count() / static_cast<double>(state.iterations() * kMaxBatchLinks);
+}
+BENCHMARK(BatchOfFiftyLinks)->Unit(benchmark::kMillisecond);
 
 // Where the command's time goes.
 

@@ -1,0 +1,180 @@
+#include "app/link_batch.h"
+
+#include <memory>
+#include <string>
+
+#include "platform/ascii.h"
+#include "platform/window_system.h"
+#include "product.h"
+#include "values/core_operations.h"
+#include "values/text_operations.h"
+#include "values/text_search.h"
+
+namespace brisel {
+
+namespace {
+
+// The most failure lines that a summary lists, and the most characters of each.
+constexpr std::size_t kMaxSummaryFailures = 20;
+constexpr std::size_t kMaxSummaryLineCharacters = 80;
+constexpr const char* kLineBreak = "\n";
+constexpr const char* kEllipsis = "…";
+
+bool IsLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+
+// The offset of the character after the one at `at`: a GBK lead byte takes the byte after it.
+std::size_t NextCharacter(std::string_view bytes, std::size_t at) {
+  const bool pair = text_search::IsLeadByte(static_cast<unsigned char>(bytes[at])) && at + 1 < bytes.size();
+  return at + (pair ? 2 : 1);
+}
+
+// Whether "http://" or "https://", in either letter case, starts at `at`; its length if so.
+std::size_t SchemeLengthAt(std::string_view bytes, std::size_t at) {
+  for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+    if (platform::EqualsIgnoringAsciiCase(bytes.substr(at, scheme.size()), scheme)) return scheme.size();
+  }
+  return 0;
+}
+
+// The bytes that end an address: blanks, controls, anything not ASCII, and the characters that
+// may not stand unescaped in one.
+bool EndsAddress(unsigned char b) {
+  return b <= 0x20 || b >= 0x7F || std::string_view("\"<>\\^`{|}").find(static_cast<char>(b)) != std::string_view::npos;
+}
+
+// The first `count` characters of a GBK text, with "…" after them when the text is longer.
+Text CutToCharacters(const Text& text, std::size_t count) {
+  const std::string_view bytes = text.View();
+  std::size_t at = 0;
+  for (std::size_t n = 0; n < count && at < bytes.size(); ++n) at = NextCharacter(bytes, at);
+  if (at >= bytes.size()) return text;
+  return ConcatTexts(Text(bytes.substr(0, at)), kEllipsis);
+}
+
+void AppendDigits(std::u16string& to, int32_t n) {
+  const std::string ascii = std::to_string(n);
+  to.append(ascii.begin(), ascii.end());
+}
+
+}  // namespace
+
+std::u16string JoinPastedLines(std::u16string_view pasted) {
+  const std::size_t first = pasted.find_first_not_of(u"\r\n");
+  if (first == std::u16string_view::npos) return std::u16string();
+  const std::size_t last = pasted.find_last_not_of(u"\r\n");
+  std::u16string line;
+  line.reserve(last + 1 - first);
+  for (std::size_t i = first; i <= last; ++i) {
+    if (!IsLineBreak(pasted[i])) {
+      line += pasted[i];
+    } else if (!IsLineBreak(pasted[i - 1])) {
+      line += u' ';
+    }
+  }
+  return line;
+}
+
+ValueArray<Text> ExtractAddresses(const Text& linkText) {
+  const std::string_view bytes = linkText.View();
+  ValueArray<Text> addresses;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t scheme = SchemeLengthAt(bytes, at);
+    if (scheme == 0) {
+      at = NextCharacter(bytes, at);
+      continue;
+    }
+    std::size_t end = at + scheme;
+    while (end < bytes.size() && !EndsAddress(static_cast<unsigned char>(bytes[end]))) ++end;
+    addresses.Add(Text(bytes.substr(at, end - at)));
+    at = end;
+  }
+  return addresses;
+}
+
+Text BatchTooLargeMessage(int32_t count) {
+  return ConcatTexts("一次最多下载 ", ToText(kMaxBatchLinks), " 个链接，这里有 ", ToText(count), " 个。");
+}
+
+std::u16string BatchWindowTitle(int32_t index, int32_t count) {
+  std::u16string title = BRISEL_TITLE(u);
+  title += u'（';
+  AppendDigits(title, index);
+  title += u'/';
+  AppendDigits(title, count);
+  title += u'）';
+  return title;
+}
+
+Text BatchSummaryText(const BatchResult& result) {
+  if (result.programEnding || (result.failures.empty() && !result.stopped)) return Text();
+  const Text opened = ToText(result.opened);
+  const Text failed = ToText(static_cast<int32_t>(result.failures.size()));
+  Text summary = result.stopped
+                     ? ConcatTexts("已打开 ", opened, " 个，失败 ", failed, " 个，未发送 ", ToText(result.notSent), " 个。")
+                     : ConcatTexts("已打开 ", opened, " 个，失败 ", failed, " 个。");
+  std::size_t listed = 0;
+  for (const BatchFailure& failure : result.failures) {
+    if (listed == kMaxSummaryFailures) break;
+    const Text line = CutToCharacters(ConcatTexts(failure.link, "：", failure.text), kMaxSummaryLineCharacters);
+    summary = ConcatTexts(summary, kLineBreak, line);
+    ++listed;
+  }
+  if (result.failures.size() > listed) {
+    const Text more = ToText(static_cast<int32_t>(result.failures.size() - listed));
+    summary = ConcatTexts(summary, kLineBreak, "……还有 ", more, " 个。");
+  }
+  return summary;
+}
+
+PauseEnd PauseDeliveringMessages(std::chrono::milliseconds duration, std::stop_token stop) {
+  const std::unique_ptr<platform::WorkerSignal> stopped = platform::WorkerSignal::Create();
+  // A stop requested before the pause raises the signal at once.
+  const std::stop_callback raiseOnStop(stop, [&stopped] { stopped->Raise(); });
+  switch (platform::DispatchMessagesUntil(*stopped, static_cast<int>(duration.count()))) {
+    case platform::WaitEnd::kTimedOut:
+      return PauseEnd::kElapsed;
+    case platform::WaitEnd::kRaised:
+      return PauseEnd::kStopped;
+    case platform::WaitEnd::kQuit:
+      return PauseEnd::kProgramEnding;
+  }
+  return PauseEnd::kProgramEnding;
+}
+
+LinkBatch::LinkBatch(ValueArray<Text> links) : links_(std::move(links)) {}
+
+BatchResult LinkBatch::Run(const Steps& steps) {
+  BatchResult result;
+  const int32_t count = links_.Count();
+  int32_t answered = 0;
+  for (int32_t index = 1; index <= count && !stop_.stop_requested(); ++index) {
+    if (index > 1) {
+      const PauseEnd pause = steps.pause(kPauseBetweenRequests, stop_.get_token());
+      if (pause == PauseEnd::kProgramEnding) {
+        result.programEnding = true;
+        break;
+      }
+      if (stop_.stop_requested()) break;
+    }
+    if (steps.progress) steps.progress(index, count);
+    const Text& link = links_[index];
+    const LinkOutcome outcome = steps.runLink(link, stop_.get_token());
+    if (outcome.kind == LinkOutcome::kProgramEnding) {
+      result.programEnding = true;
+      break;
+    }
+    if (outcome.kind == LinkOutcome::kStopped) break;
+    ++answered;
+    if (outcome.kind == LinkOutcome::kOpened) {
+      ++result.opened;
+    } else {
+      result.failures.push_back({link, outcome.text});
+    }
+  }
+  result.notSent = count - answered;
+  result.stopped = result.notSent > 0 && !result.programEnding;
+  return result;
+}
+
+}  // namespace brisel
