@@ -135,7 +135,9 @@ const std::string kUpload(Gbk(u8"上传").View());
 
 void ReplaceSubtextOurs(benchmark::State& state) {
   const Inputs& in = InputsOfSize(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(ReplaceSubtext(in.text, kDownload.c_str(), kUpload.c_str(), 1, std::nullopt, true));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ReplaceSubtext(in.text, kDownload.c_str(), kUpload.c_str(), 1, std::nullopt, true));
+  }
   Measure(state, in.bytes.size());
 }
 void ReplaceSubtextCopyLoop(benchmark::State& state) {

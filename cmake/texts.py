@@ -72,8 +72,9 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     list_path, header_path = argv[1], argv[2]
+    folder = os.path.basename(os.path.dirname(list_path))
     lines = [
-        f"// Made by cmake/texts.py from {os.path.basename(os.path.dirname(list_path))}/texts.txt: its texts as the program's",
+        f"// Made by cmake/texts.py from {folder}/texts.txt: its texts as the program's",
         "// code-page-936 bytes. Edit the list, not this file.",
         "#pragma once",
         "",

@@ -186,7 +186,8 @@ TEST_F(VariantTest, AByteSetGoesInAsAByteArray) {
     Text text;
   };
   const Case cases[] = {
-      {"", ""}, {"61", ""}, {"61 00 62 00", "ab"}, {"61 00 62", "a"}, {"61 00 00 00 62 00", "a"}, {"2D 4E 87 65", Gbk(u8"中文")},
+      {"", ""}, {"61", ""}, {"61 00 62 00", "ab"}, {"61 00 62", "a"}, {"61 00 00 00 62 00", "a"},
+      {"2D 4E 87 65", Gbk(u8"中文")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);

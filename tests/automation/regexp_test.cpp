@@ -73,7 +73,8 @@ struct ExecuteCase {
 };
 
 const ExecuteCase kExecuteCases[] = {
-    {"groups, one unmatched; FirstIndex counts characters", "(a)(x)?(b)", Gbk(u8"中文ab AB"), {}, "ab@2(a,-,b) AB@5(A,-,B)"},
+    {"groups, one unmatched; FirstIndex counts characters", "(a)(x)?(b)", Gbk(u8"中文ab AB"), {},
+     "ab@2(a,-,b) AB@5(A,-,B)"},
     {"letter case significant", "(a)(x)?(b)", Gbk(u8"中文ab AB"), {.ignoreCase = false}, "ab@2(a,-,b)"},
     {"first match only", "(a)(x)?(b)", Gbk(u8"中文ab AB"), {.global = false}, "ab@2(a,-,b)"},
     {"no match", "z", Gbk(u8"中文ab"), {}, ""},

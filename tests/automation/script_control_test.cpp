@@ -140,7 +140,8 @@ TEST_F(ScriptControlTest, AddCodeWithAScriptErrorFailsAfterWhatRanBeforeIt) {
 TEST_F(ScriptControlTest, RunsTheStatementsOfTheJsonObject) {
   EXPECT_FALSE(CallBoolMethod(engine_, "Eval",
                               "var da = {}, str_Code = String.fromCharCode(9216), str_reg = new RegExp(str_Code, 'g')"));
-  EXPECT_TRUE(CallMethod(engine_, "AddCode", Gbk(u8"var da = eval({\"meta\":{\"success\":true,\"message\":\"好\"}})")));
+  EXPECT_TRUE(CallMethod(engine_, "AddCode",
+                         Gbk(u8"var da = eval({\"meta\":{\"success\":true,\"message\":\"好\"}})")));
   EXPECT_TRUE(CallBoolMethod(engine_, "Eval", "da != null"));
   EXPECT_TRUE(CallBoolMethod(engine_, "Eval", "da.meta.success"));
   EXPECT_EQ(EvalText("da.meta.message.toString().replace(str_reg, '\\\\')"), Gbk(u8"好"));

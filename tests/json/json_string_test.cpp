@@ -71,7 +71,8 @@ TEST(JsonString, ReadsAStringWhereItStands) {
 // quotes, backslashes, control characters, and double-byte characters whose second byte is a
 // quote's or a backslash's neighbour in ASCII (乗 is 81 5C, 丂 81 40).
 TEST(JsonString, AWrittenTextReadsBackAsItself) {
-  const Text texts[] = {"", "plain", "a\"b\\c", "\t\r\n\x01\x1f\x7f", "\x81\x5C\x81\x40\\", Gbk(u8"文档\"文档"), "\x80\""};
+  const Text texts[] = {"", "plain", "a\"b\\c", "\t\r\n\x01\x1f\x7f", "\x81\x5C\x81\x40\\",
+                        Gbk(u8"文档\"文档"), "\x80\""};
   for (const Text& text : texts) {
     SCOPED_TRACE(text.Data());
     std::u16string value;
