@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -20,13 +21,17 @@
 namespace brisel {
 namespace {
 
+// The bytes of a UTF-8 literal.
+std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
+
 // One record of a document: the kinds of value a service sends, Chinese text included.
 std::string Record(std::mt19937& random, int i) {
-  static const char* const kTitles[] = {"文库下载助手", "中文文档", "download \\\"guide\\\"", "链接地址\\n第二行",
-                                        "data/file.pdf", "\\u4e2d\\u6587"};
+  static const std::string kTitles[] = {Utf8(u8"文库下载助手"), Utf8(u8"中文文档"), "download \\\"guide\\\"",
+                                        Utf8(u8"链接地址\\n第二行"), "data/file.pdf", "\\u4e2d\\u6587"};
   std::string r = "{\"id\":" + std::to_string(i) + ",\"title\":\"" + kTitles[random() % std::size(kTitles)] +
                   "\",\"size\":" + std::to_string(random() % 100000) + "." + std::to_string(random() % 100) +
-                  ",\"ok\":" + (random() % 2 ? "true" : "false") + ",\"tags\":[\"a\",\"文\",null,-1.5e3],\"meta\":{\"x\":" +
+                  ",\"ok\":" + (random() % 2 ? "true" : "false") +
+                  Utf8(u8",\"tags\":[\"a\",\"文\",null,-1.5e3],\"meta\":{\"x\":") +
                   std::to_string(random() % 10) + ",\"url\":\"http:\\/\\/wenku.example\\/doc\\/" + std::to_string(i) +
                   "\"}}";
   return r;
@@ -35,7 +40,7 @@ std::string Record(std::mt19937& random, int i) {
 // A JSON document of about `size` bytes (UTF-8): an object holding one array of records.
 std::string MakeDocument(std::size_t size) {
   std::mt19937 random(8259);
-  std::string text = "{\"meta\":{\"success\":true,\"message\":\"成功\"},\"data\":[";
+  std::string text = Utf8(u8"{\"meta\":{\"success\":true,\"message\":\"成功\"},\"data\":[");
   for (int i = 0; text.size() < size; ++i) {
     if (i > 0) text += ",";
     text += Record(random, i);
@@ -47,15 +52,15 @@ std::string MakeDocument(std::size_t size) {
 // The service's reply as the download command sees it: about 1 KB.
 std::string MakeReply() {
   std::string reply =
-      "{\"meta\":{\"success\":true,\"message\":\"获取成功，请在浏览器中下载\",\"code\":200},"
-      "\"data\":\"https:\\/\\/wenku.example\\/download\\/2026\\/12\\/文库文档.pdf?token=";
+      Utf8(u8"{\"meta\":{\"success\":true,\"message\":\"获取成功，请在浏览器中下载\",\"code\":200},"
+           u8"\"data\":\"https:\\/\\/wenku.example\\/download\\/2026\\/12\\/文库文档.pdf?token=");
   while (reply.size() < 700) reply += "a1b2c3d4";
   reply += "\",\"extra\":{\"pages\":[";
   for (int i = 0; reply.size() < 1000; ++i) {
     if (i > 0) reply += ",";
     reply += std::to_string(i * 7);
   }
-  reply += "],\"title\":\"中文文档\"}}";
+  reply += Utf8(u8"],\"title\":\"中文文档\"}}");
   return reply;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "http/cookies.h"
+#include "tests/support/gbk.h"
 #include "values/code_page_conversions.h"
 #include "values/text_operations.h"
 
@@ -20,22 +21,23 @@ namespace brisel {
 namespace {
 
 // Planted once, at the start and at the end; the words of the text never make it by chance.
-constexpr char kNeedle[] = "网页版下载失败";
+const std::string kNeedle(Gbk(u8"网页版下载失败").View());
 
 // A reply-like text: Chinese words, ASCII words, blanks, commas and line ends, the needle once
 // at each end, and blanks (plain and full-width) around it all for the trim.
 std::string MakeMixedText(std::size_t size) {
-  static const char* const kWords[] = {"下载", "文件", "文库", "助手", "中文", "网页", "链接", "地址", "，", "。",
-                                       "Content-Type", "text/html", "charset=gbk", "abc", "x=1", "\\", "\xA1\xA1"};
+  static const Text kWords[] = {Gbk(u8"下载"), Gbk(u8"文件"), Gbk(u8"文库"), Gbk(u8"助手"), Gbk(u8"中文"),
+                                 Gbk(u8"网页"), Gbk(u8"链接"), Gbk(u8"地址"), Gbk(u8"，"), Gbk(u8"。"),
+                                 "Content-Type", "text/html", "charset=gbk", "abc", "x=1", "\\", "\xA1\xA1"};
   static const char* const kSeparators[] = {" ", " ", ",", "\r\n", ""};
   std::mt19937 random(936);
   std::string text = "  \xA1\xA1";
   text += kNeedle;
   while (text.size() < size) {
-    text += kWords[random() % std::size(kWords)];
+    text += kWords[random() % std::size(kWords)].View();
     text += kSeparators[random() % std::size(kSeparators)];
   }
-  text.resize(size - sizeof kNeedle - 4);
+  text.resize(size - kNeedle.size() - 5);
   if (static_cast<unsigned char>(text.back()) >= 0x80) text.back() = 'z';  // no lead byte cut off
   text += kNeedle;
   text += "\xA1\xA1  ";
@@ -84,13 +86,13 @@ void Measure(benchmark::State& state, std::size_t bytes) {
 void FindTextOurs(benchmark::State& state) {
   const Inputs& in = InputsOfSize(static_cast<std::size_t>(state.range(0)));
   // From past the needle planted at the start: the whole text is searched.
-  for (auto _ : state) benchmark::DoNotOptimize(FindText(in.text, kNeedle, 20));
+  for (auto _ : state) benchmark::DoNotOptimize(FindText(in.text, kNeedle.c_str(), 20));
   Measure(state, in.bytes.size());
 }
 void FindTextMemmem(benchmark::State& state) {
   const Inputs& in = InputsOfSize(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(memmem(in.bytes.data() + 19, in.bytes.size() - 19, kNeedle, sizeof kNeedle - 1));
+    benchmark::DoNotOptimize(memmem(in.bytes.data() + 19, in.bytes.size() - 19, kNeedle.data(), kNeedle.size()));
   }
   Measure(state, in.bytes.size());
 }
@@ -98,7 +100,7 @@ void FindTextMemmem(benchmark::State& state) {
 void FindTextReverseOurs(benchmark::State& state) {
   const Inputs& in = InputsOfSize(static_cast<std::size_t>(state.range(0)));
   const int32_t before = in.text.Length() - 4;  // the planted needle at the end is out of range
-  for (auto _ : state) benchmark::DoNotOptimize(FindTextReverse(in.text, kNeedle, before));
+  for (auto _ : state) benchmark::DoNotOptimize(FindTextReverse(in.text, kNeedle.c_str(), before));
   Measure(state, in.bytes.size());
 }
 void FindTextReverseRfind(benchmark::State& state) {
@@ -127,14 +129,20 @@ BENCHMARK(FindTextReverseRepetitive)
 
 // --- replacing, splitting, trimming, upper-casing ----------------------------------------------
 
+// The words that the replacements swap.
+const std::string kDownload(Gbk(u8"下载").View());
+const std::string kUpload(Gbk(u8"上传").View());
+
 void ReplaceSubtextOurs(benchmark::State& state) {
   const Inputs& in = InputsOfSize(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(ReplaceSubtext(in.text, "下载", "上传", 1, std::nullopt, true));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ReplaceSubtext(in.text, kDownload.c_str(), kUpload.c_str(), 1, std::nullopt, true));
+  }
   Measure(state, in.bytes.size());
 }
 void ReplaceSubtextCopyLoop(benchmark::State& state) {
   const Inputs& in = InputsOfSize(static_cast<std::size_t>(state.range(0)));
-  const std::string_view find = "下载", with = "上传";
+  const std::string_view find = kDownload, with = kUpload;
   for (auto _ : state) {
     const std::string_view s = in.bytes;
     std::string out;

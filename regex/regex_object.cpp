@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "regex/texts.h"
 #include "values/code_page_conversions.h"
 #include "values/text_operations.h"
 
@@ -59,7 +60,7 @@ bool RegexObject::Search(const Text& pattern, const Text& text, const RegexSearc
   WriteProperty(regExp_, "Singleline", true);
   WriteProperty(regExp_, "Global", options.global);
   const Text usedPattern =
-      options.expandQuotes ? ReplaceSubtext(pattern, "#引号", "\"", 1, std::nullopt, true) : pattern;
+      options.expandQuotes ? ReplaceSubtext(pattern, kQuoteMarker, "\"", 1, std::nullopt, true) : pattern;
   WriteProperty(regExp_, "Pattern", usedPattern);
   VariantAssign(subject_, text);
   matches_ = CallObjectMethod(regExp_, "Execute", subject_);

@@ -5,6 +5,7 @@
 #include "platform/window_system.h"
 #include "values/code_page_conversions.h"
 #include "values/core_operations.h"
+#include "values/texts.h"
 #include "values/value_array.h"
 
 namespace brisel {
@@ -14,14 +15,14 @@ Text RunTimeErrorText(const int32_t* code, const Text& message) {
   if (code != nullptr) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%d", static_cast<int>(*code));
-    codeLine = ConcatTexts("\n错误代码：", Text(digits));
+    codeLine = ConcatTexts("\n", kErrorCodeLabel, Text(digits));
   }
-  return ConcatTexts("运行时出错!", codeLine, "\n错误信息：", message);
+  return ConcatTexts(kRunTimeErrorHeading, codeLine, "\n", kErrorMessageLabel, message);
 }
 
 namespace {
 [[noreturn]] void ShowAndEnd(const int32_t* code, const Text& message) {
-  platform::ShowMessageBox(ToUtf16String(RunTimeErrorText(code, message)), ToUtf16String("错误"),
+  platform::ShowMessageBox(ToUtf16String(RunTimeErrorText(code, message)), ToUtf16String(kErrorBoxTitle),
                            platform::BoxIcon::kError);
   platform::EndProcess(-1);
 }
@@ -31,14 +32,14 @@ void RunTimeError(const Text& message) { ShowAndEnd(nullptr, message); }
 void RunTimeError(int32_t code, const Text& message) { ShowAndEnd(&code, message); }
 
 void ReportBadArrayIndex(int32_t index) {
-  if (index < 1) RunTimeError(kIndexBelowOne, "数组成员引用下标必须大于等于1");
-  RunTimeError(kIndexAboveCount, "数组成员引用下标超出定义范围");
+  if (index < 1) RunTimeError(kIndexBelowOne, kIndexBelowOneMessage);
+  RunTimeError(kIndexAboveCount, kIndexAboveCountMessage);
 }
 
 void ReportFailedAllocation(std::size_t byteCount) {
   // Formatted into a fixed buffer: the heap is what just failed.
   char message[64];
-  std::snprintf(message, sizeof message, "分配 %llu 字节内存失败!", static_cast<unsigned long long>(byteCount));
+  std::snprintf(message, sizeof message, kFailedAllocationFormat, static_cast<unsigned long long>(byteCount));
   RunTimeError(Text(message));
 }
 

@@ -8,6 +8,7 @@
 
 #include "values/runtime_error.h"
 #include "values/text_operations.h"
+#include "values/texts.h"
 
 namespace brisel {
 
@@ -66,7 +67,7 @@ ByteSet PointerToByteSet(const void* address, int32_t n) {
 
 Text ReadByteSetData(const ByteSet& set, int32_t typeCode) {
   if (typeCode < static_cast<int32_t>(ByteSetDataType::kByte) || typeCode > static_cast<int32_t>(ByteSetDataType::kText)) {
-    RunTimeError("“欲取出数据的类型”参数值无效");
+    RunTimeError(kBadDataTypeMessage);
   }
   // The program reads only texts out of byte sets; the numeric kinds give the empty text.
   if (typeCode != static_cast<int32_t>(ByteSetDataType::kText)) return {};

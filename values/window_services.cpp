@@ -2,11 +2,12 @@
 
 #include "platform/window_system.h"
 #include "values/code_page_conversions.h"
+#include "values/texts.h"
 
 namespace brisel {
 
 void ShowMessage(const Text& text) {
-  platform::ShowMessageBox(ToUtf16String(text), ToUtf16String("信息："), platform::BoxIcon::kNone);
+  platform::ShowMessageBox(ToUtf16String(text), ToUtf16String(kMessageBoxTitle), platform::BoxIcon::kNone);
 }
 
 void ProcessEvents() { platform::ProcessPendingMessages(); }

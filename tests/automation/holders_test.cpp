@@ -4,6 +4,7 @@
 #include "automation/automation.h"
 #include "tests/automation/com_test.h"
 #include "tests/support/bytes.h"
+#include "tests/support/gbk.h"
 
 namespace brisel {
 namespace {
@@ -168,7 +169,7 @@ TEST_F(SharingTest, ObjectsHandedOutOutliveTheComponentThatMadeThem) {
 using VariantTest = ComTest;
 
 TEST_F(VariantTest, ATextGoesInAsAStringAndComesBackWhole) {
-  const Text texts[] = {"", "abc", "中文ab", "。，“引号”", TextFromHex("81 40 A1 A1 61")};
+  const Text texts[] = {"", "abc", Gbk(u8"中文ab"), Gbk(u8"。，“引号”"), TextFromHex("81 40 A1 A1 61")};
   for (const Text& text : texts) {
     SCOPED_TRACE(Hex(text.View()));
     Variant value;
@@ -185,7 +186,8 @@ TEST_F(VariantTest, AByteSetGoesInAsAByteArray) {
     Text text;
   };
   const Case cases[] = {
-      {"", ""}, {"61", ""}, {"61 00 62 00", "ab"}, {"61 00 62", "a"}, {"61 00 00 00 62 00", "a"}, {"2D 4E 87 65", "中文"},
+      {"", ""}, {"61", ""}, {"61 00 62 00", "ab"}, {"61 00 62", "a"}, {"61 00 00 00 62 00", "a"},
+      {"2D 4E 87 65", Gbk(u8"中文")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -200,7 +202,7 @@ TEST_F(VariantTest, CopiesAreDeepAndClearingEmpties) {
   Variant value;
   EXPECT_TRUE(value.IsEmpty());
   EXPECT_EQ(VariantToText(value), "");
-  VariantAssign(value, Text("中文"));
+  VariantAssign(value, Gbk(u8"中文"));
   Variant copy;
   VariantCopy(copy, value);
   Variant constructed = value;
@@ -209,12 +211,12 @@ TEST_F(VariantTest, CopiesAreDeepAndClearingEmpties) {
   VariantClear(value);
   EXPECT_TRUE(value.IsEmpty());
   EXPECT_EQ(VariantToText(value), "");
-  EXPECT_EQ(VariantToText(copy), "中文");
-  EXPECT_EQ(VariantToText(constructed), "中文");
+  EXPECT_EQ(VariantToText(copy), Gbk(u8"中文"));
+  EXPECT_EQ(VariantToText(constructed), Gbk(u8"中文"));
   VariantCopy(copy, value);
   EXPECT_TRUE(copy.IsEmpty());
   VariantCopy(constructed, constructed);
-  EXPECT_EQ(VariantToText(constructed), "中文");
+  EXPECT_EQ(VariantToText(constructed), Gbk(u8"中文"));
 }
 
 }  // namespace

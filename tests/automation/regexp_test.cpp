@@ -7,6 +7,7 @@
 #include "automation/automation.h"
 #include "tests/automation/com_test.h"
 #include "tests/support/bytes.h"
+#include "tests/support/gbk.h"
 
 namespace brisel {
 namespace {
@@ -68,20 +69,21 @@ struct ExecuteCase {
   Text pattern;
   Text subject;
   Options options;
-  std::string matches;
+  Text matches;  // as Describe writes them
 };
 
 const ExecuteCase kExecuteCases[] = {
-    {"groups, one unmatched; FirstIndex counts characters", "(a)(x)?(b)", "中文ab AB", {}, "ab@2(a,-,b) AB@5(A,-,B)"},
-    {"letter case significant", "(a)(x)?(b)", "中文ab AB", {.ignoreCase = false}, "ab@2(a,-,b)"},
-    {"first match only", "(a)(x)?(b)", "中文ab AB", {.global = false}, "ab@2(a,-,b)"},
-    {"no match", "z", "中文ab", {}, ""},
+    {"groups, one unmatched; FirstIndex counts characters", "(a)(x)?(b)", Gbk(u8"中文ab AB"), {},
+     "ab@2(a,-,b) AB@5(A,-,B)"},
+    {"letter case significant", "(a)(x)?(b)", Gbk(u8"中文ab AB"), {.ignoreCase = false}, "ab@2(a,-,b)"},
+    {"first match only", "(a)(x)?(b)", Gbk(u8"中文ab AB"), {.global = false}, "ab@2(a,-,b)"},
+    {"no match", "z", Gbk(u8"中文ab"), {}, ""},
     {"^ after a line break when multi-line", "^b", "a\nb", {}, "b@2"},
     {"^ only at the start otherwise", "^b", "a\nb", {.multiline = false}, ""},
     {"'.' does not cross a line break", "a.b", "a\nb", {}, ""},
-    {"\\w takes ASCII word characters only", "\\w+", "ab中文 cd", {}, "ab@0 cd@5"},
-    {"a range of Chinese characters", "[\\u4e00-\\u9fa5]+", "ab中文", {}, "中文@2"},
-    {"Chinese in the pattern", "文", "中文中文", {}, "文@1 文@3"},
+    {"\\w takes ASCII word characters only", "\\w+", Gbk(u8"ab中文 cd"), {}, "ab@0 cd@5"},
+    {"a range of Chinese characters", "[\\u4e00-\\u9fa5]+", Gbk(u8"ab中文"), {}, Gbk(u8"中文@2")},
+    {"Chinese in the pattern", Gbk(u8"文"), Gbk(u8"中文中文"), {}, Gbk(u8"文@1 文@3")},
     {"back reference", "(\\d)\\1", "1122", {}, "11@0(1) 22@2(2)"},
     {"alternatives", "(a)|(b)", "b", {}, "b@0(-,b)"},
     {"a group that matched empty text is not unmatched", "(a*)b", "b", {}, "b@0()"},
@@ -90,7 +92,7 @@ const ExecuteCase kExecuteCases[] = {
      "<html><META http-equiv=\"Content-Type\" content=\"text/html; charset=GB2312\">", {},
      "<META http-equiv=\"Content-Type\" content=\"text/html; charset=GB2312@6(GB2312)"},
     {"the charset declaration of an HTML5 page", "<meta.+?charset=[^\\w]?([-\\w]+)",
-     "<head>\n<meta charset=\"utf-8\">\n<title>中文</title>", {}, "<meta charset=\"utf-8@7(utf-8)"},
+     Gbk(u8"<head>\n<meta charset=\"utf-8\">\n<title>中文</title>"), {}, "<meta charset=\"utf-8@7(utf-8)"},
     {"a declaration split over two lines", "<meta.+?charset=[^\\w]?([-\\w]+)", "<meta\ncharset=utf-8>", {}, ""},
 };
 
@@ -100,7 +102,7 @@ TEST_F(RegExpTest, ExecuteGivesEachMatchWithItsPositionAndSubMatches) {
     Configure(c.pattern, c.options);
     const ComObject matches = Execute(c.subject);
     ASSERT_FALSE(matches.IsEmpty());
-    EXPECT_EQ(Describe(matches), c.matches);
+    EXPECT_EQ(Text(std::string_view(Describe(matches))), c.matches);
   }
 }
 
@@ -130,10 +132,10 @@ TEST_F(RegExpTest, PropertiesReadBackAsWritten) {
   EXPECT_EQ(ReadTextProperty(regExp_, "Global"), "0");
   EXPECT_EQ(ReadTextProperty(regExp_, "Multiline"), "0");
   EXPECT_TRUE(WriteProperty(regExp_, "IgnoreCase", true));
-  EXPECT_TRUE(WriteProperty(regExp_, "Pattern", "\"中\"(文)"));
+  EXPECT_TRUE(WriteProperty(regExp_, "Pattern", Gbk(u8"\"中\"(文)")));
   EXPECT_EQ(ReadTextProperty(regExp_, "IgnoreCase"), "-1");
   EXPECT_EQ(ReadNumberProperty(regExp_, "IgnoreCase"), -1);
-  EXPECT_EQ(VariantToText(ReadProperty(regExp_, "Pattern")), "\"中\"(文)");
+  EXPECT_EQ(VariantToText(ReadProperty(regExp_, "Pattern")), Gbk(u8"\"中\"(文)"));
   EXPECT_TRUE(WriteProperty(regExp_, "ignorecase", false));
   EXPECT_EQ(ReadNumberProperty(regExp_, "IgnoreCase"), 0);
 }
@@ -160,13 +162,13 @@ struct ReplaceCase {
 const ReplaceCase kReplaceCases[] = {
     {"every match, letter case ignored", "a", "aAa", {}, "x", "xxx"},
     {"the first match only", "a", "aAa", {.global = false}, "x", "xAa"},
-    {"no match leaves the text", "z", "中文", {}, "x", "中文"},
-    {"groups, the match, the text around it, a dollar sign", "(a)(x)?(b)", "中文ab AB", {},
-     "[$1|$2|$3|$&|$$|$`|$'|$0|$4]", "中文[a||b|ab|$|中文| AB|$0|$4] [A||B|AB|$|中文ab ||$0|$4]"},
+    {"no match leaves the text", "z", Gbk(u8"中文"), {}, "x", Gbk(u8"中文")},
+    {"groups, the match, the text around it, a dollar sign", "(a)(x)?(b)", Gbk(u8"中文ab AB"), {},
+     "[$1|$2|$3|$&|$$|$`|$'|$0|$4]", Gbk(u8"中文[a||b|ab|$|中文| AB|$0|$4] [A||B|AB|$|中文ab ||$0|$4]")},
     {"$nn only where that group exists", "(a)", "aa", {}, "<$10|$01|$x|$>", "<a0|a|$x|$><a0|a|$x|$>"},
     {"two-digit groups", "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)", "abcdefghijk", {}, "$11|$10|$12|$011", "k|j|a2|a1"},
     {"text after and before", "b", "abc", {}, "$'$`", "acac"},
-    {"Chinese", "文", "中文中文", {}, "字", "中字中字"},
+    {"Chinese", Gbk(u8"文"), Gbk(u8"中文中文"), {}, Gbk(u8"字"), Gbk(u8"中字中字")},
 };
 
 TEST_F(RegExpTest, ReplaceSubstitutesTheMatches) {

@@ -9,6 +9,7 @@
 #include "automation/automation.h"
 #include "tests/automation/com_test.h"
 #include "tests/support/bytes.h"
+#include "tests/support/gbk.h"
 
 namespace brisel {
 namespace {
@@ -30,7 +31,7 @@ class ScriptControlTest : public ComTest {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 struct EvalCase {
-  const char* code;
+  Text code;
   bool succeeds;  // CallMethod
   Text text;      // CallTextMethod
   double number;  // CallNumberMethod
@@ -60,7 +61,7 @@ const EvalCase kEvalCases[] = {
     {"123456789012345680000", true, "1.23456789012346E+20", 123456789012345680000.0, true, false},
     {"1/0", true, "INF", kInfinity, true, false},
     // Strings: numbers read as the user locale writes them, "true" and "false" as truth values.
-    {"'中文'", true, "中文", 0, false, false},
+    {Gbk(u8"'中文'"), true, Gbk(u8"中文"), 0, false, false},
     {"'abc'", true, "abc", 0, false, false},
     {"''", true, "", 0, false, false},
     {"'12'", true, "12", 12, true, false},
@@ -104,7 +105,7 @@ const EvalCase kEvalCases[] = {
 
 TEST_F(ScriptControlTest, EvalConvertsItsValueToEachResultType) {
   for (const EvalCase& c : kEvalCases) {
-    SCOPED_TRACE(c.code);
+    SCOPED_TRACE(c.code.Data());
     EXPECT_EQ(CallMethod(engine_, "Eval", c.code), c.succeeds);
     EXPECT_EQ(EvalText(c.code), c.text);
     const double number = EvalNumber(c.code);
@@ -139,10 +140,11 @@ TEST_F(ScriptControlTest, AddCodeWithAScriptErrorFailsAfterWhatRanBeforeIt) {
 TEST_F(ScriptControlTest, RunsTheStatementsOfTheJsonObject) {
   EXPECT_FALSE(CallBoolMethod(engine_, "Eval",
                               "var da = {}, str_Code = String.fromCharCode(9216), str_reg = new RegExp(str_Code, 'g')"));
-  EXPECT_TRUE(CallMethod(engine_, "AddCode", "var da = eval({\"meta\":{\"success\":true,\"message\":\"好\"}})"));
+  EXPECT_TRUE(CallMethod(engine_, "AddCode",
+                         Gbk(u8"var da = eval({\"meta\":{\"success\":true,\"message\":\"好\"}})")));
   EXPECT_TRUE(CallBoolMethod(engine_, "Eval", "da != null"));
   EXPECT_TRUE(CallBoolMethod(engine_, "Eval", "da.meta.success"));
-  EXPECT_EQ(EvalText("da.meta.message.toString().replace(str_reg, '\\\\')"), "好");
+  EXPECT_EQ(EvalText("da.meta.message.toString().replace(str_reg, '\\\\')"), Gbk(u8"好"));
   EXPECT_EQ(EvalText("Object.prototype.toString.call(da.meta)"), "[object Object]");
   EXPECT_EQ(EvalNumber("if (Object.prototype.toString.call(da.list) != '[object Array]') { da.list = new Array() } "
                        "da.list.push('a')"),
@@ -171,8 +173,8 @@ TEST_F(ScriptControlTest, ArgumentsConvertToTheStringThatEvalTakes) {
   EXPECT_EQ(CallTextMethod(engine_, "Eval", 7), "7");
   EXPECT_EQ(CallNumberMethod(engine_, "Eval", true), -1);
   Variant code;
-  VariantAssign(code, Text("'中' + '文'"));
-  EXPECT_EQ(CallTextMethod(engine_, "Eval", code), "中文");
+  VariantAssign(code, Gbk(u8"'中' + '文'"));
+  EXPECT_EQ(CallTextMethod(engine_, "Eval", code), Gbk(u8"中文"));
   EXPECT_TRUE(CallMethod(engine_, "Eval", Variant()));  // empty: the empty script
 }
 

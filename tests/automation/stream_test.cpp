@@ -5,6 +5,7 @@
 #include "automation/automation.h"
 #include "tests/automation/com_test.h"
 #include "tests/support/bytes.h"
+#include "tests/support/gbk.h"
 
 namespace brisel {
 namespace {
@@ -41,24 +42,24 @@ struct DecodeCase {
 };
 
 const DecodeCase kDecodeCases[] = {
-    {"E4 B8 AD E6 96 87 61", "utf-8", "中文a"},
-    {"E4 B8 AD E6 96 87 61", "UTF-8", "中文a"},
-    {"EF BB BF E4 B8 AD", "utf-8", "中"},  // the byte-order mark is not text
+    {"E4 B8 AD E6 96 87 61", "utf-8", Gbk(u8"中文a")},
+    {"E4 B8 AD E6 96 87 61", "UTF-8", Gbk(u8"中文a")},
+    {"EF BB BF E4 B8 AD", "utf-8", Gbk(u8"中")},  // the byte-order mark is not text
     {"61 FF 62", "utf-8", "a?b"},          // a byte that does not decode
-    {"D6 D0 CE C4 61", "gbk", "中文a"},
-    {"D6 D0 CE C4 61", "GB2312", "中文a"},
-    {"D6 D0 CE C4", "gb18030", "中文"},
-    {"A4 A4 A4 E5 61", "big5", "中文a"},
-    {"93 FA 96 7B", "shift_jis", "日本"},
-    {"C6 FC CB DC", "euc-jp", "日本"},
+    {"D6 D0 CE C4 61", "gbk", Gbk(u8"中文a")},
+    {"D6 D0 CE C4 61", "GB2312", Gbk(u8"中文a")},
+    {"D6 D0 CE C4", "gb18030", Gbk(u8"中文")},
+    {"A4 A4 A4 E5 61", "big5", Gbk(u8"中文a")},
+    {"93 FA 96 7B", "shift_jis", Gbk(u8"日本")},
+    {"C6 FC CB DC", "euc-jp", Gbk(u8"日本")},
     {"C7 D1 B1 B9", "euc-kr", "??"},  // GBK has no Hangul
-    {"63 61 66 E9", "iso-8859-1", "café"},
-    {"63 61 66 E9", "windows-1252", "café"},
-    {"CF F0 E8 E2 E5 F2", "windows-1251", "Привет"},
-    {"F0 D2 C9 D7 C5 D4", "koi8-r", "Привет"},
+    {"63 61 66 E9", "iso-8859-1", Gbk(u8"café")},
+    {"63 61 66 E9", "windows-1252", Gbk(u8"café")},
+    {"CF F0 E8 E2 E5 F2", "windows-1251", Gbk(u8"Привет")},
+    {"F0 D2 C9 D7 C5 D4", "koi8-r", Gbk(u8"Привет")},
     {"61 62", "us-ascii", "ab"},
-    {"2D 4E 87 65", "unicode", "中文"},
-    {"FF FE 2D 4E", "Unicode", "中"},
+    {"2D 4E 87 65", "unicode", Gbk(u8"中文")},
+    {"FF FE 2D 4E", "Unicode", Gbk(u8"中")},
 };
 
 using StreamTest = ComTest;

@@ -21,7 +21,7 @@ TEST(AnsiToUtf16, Cases) {
       {"ASCII, no terminator", "ab", true, BytesFromHex("61 00 62 00")},
       {"GBK", TextFromHex("D6 D0"), false, BytesFromHex("2D 4E 00 00")},
       {"GBK, no terminator", TextFromHex("D6 D0"), true, BytesFromHex("2D 4E")},
-      {"program literal", "下载", true, BytesFromHex("0B 4E 7D 8F")},
+      {"GBK text", TextFromHex("CF C2 D4 D8"), true, BytesFromHex("0B 4E 7D 8F")},
       {"euro and 0xFF", TextFromHex("80 FF"), true, BytesFromHex("AC 20 F5 F8")},
       {"user-defined area", TextFromHex("AA A1 F8 A1 A1 40"), true, BytesFromHex("00 E0 34 E2 C6 E4")},
       {"lead byte before the terminator", TextFromHex("61 C4"), false, BytesFromHex("61 00 3F 00 00 00")},
@@ -107,9 +107,9 @@ TEST(CodePageConversions, GbkTextSurvivesTheRoundTrip) {
 }
 
 TEST(CodePageConversions, WideTextOfTheWindow) {
-  EXPECT_EQ(ToUtf16String("下载"), u"下载");
+  EXPECT_EQ(ToUtf16String(TextFromHex("CF C2 D4 D8")), u"下载");
   EXPECT_EQ(ToUtf16String(""), u"");
-  EXPECT_EQ(FromUtf16String(u"打开网页版"), Text("打开网页版"));
+  EXPECT_EQ(FromUtf16String(u"打开网页版"), TextFromHex("B4 F2 BF AA CD F8 D2 B3 B0 E6"));
   EXPECT_EQ(FromUtf16String(u""), Text(""));
   EXPECT_EQ(FromUtf16String(std::u16string(u"a\0b", 3)), Text("a"));
 }

@@ -10,6 +10,7 @@
 #include "json/json_text.h"
 #include "tests/json/engine_facts.h"
 #include "tests/support/bytes.h"
+#include "tests/support/gbk.h"
 
 namespace brisel {
 namespace {
@@ -36,7 +37,7 @@ const ParseCase kParseCases[] = {
     {"white space around and inside", " \t\r\n{ \"a\" : [ 1 , 2 ] }\n ", true, TypeObject, "{\"a\":[1,2]}"},
     {"a top-level string is that string", "\"abc\"", true, TypeString, "\"abc\""},
     {"a top-level string holding script stays a string", "\"ran = 1\"", true, TypeString, "\"ran = 1\""},
-    {"escapes in a top-level string", "\"a\\\"b\\\\c\\u4e2d\\n\"", true, TypeString, "\"a\\\"b\\\\c中\\n\""},
+    {"escapes in a top-level string", "\"a\\\"b\\\\c\\u4e2d\\n\"", true, TypeString, Gbk(u8"\"a\\\"b\\\\c中\\n\"")},
     {"empty", "", false, TypeNull, "null"},
     {"null", "null", false, TypeNull, "null"},
     {"a script expression", "1+1", false, TypeNull, "null"},
@@ -149,8 +150,8 @@ TEST(JsonObject, GetTypeGivesTheCodeOfTheValueAtThePath) {
 
 TEST(JsonObject, ReadsValuesAsJsonAndAsText) {
   JsonObject json;
-  ASSERT_TRUE(json.Parse("{\"s\":\"abc\",\"t\":true,\"z\":null,\"n\":-2.5,\"o\":{\"k\":[1,{}]},\"c\":\"中文\","
-                         "\"e\":\"a\\\\b\\\"c\\/d\\t\"}"));
+  ASSERT_TRUE(json.Parse(Gbk(u8"{\"s\":\"abc\",\"t\":true,\"z\":null,\"n\":-2.5,\"o\":{\"k\":[1,{}]},\"c\":\"中文\","
+                             u8"\"e\":\"a\\\\b\\\"c\\/d\\t\"}")));
   struct Case {
     Text path;
     Text json;  // GetJson, and GetText with asJson
@@ -163,7 +164,7 @@ TEST(JsonObject, ReadsValuesAsJsonAndAsText) {
       {"n", "-2.5", "-2.5"},
       {"o", "{\"k\":[1,{}]}", "[object Object]"},
       {"o.k", "[1,{}]", "1,[object Object]"},
-      {"c", "\"中文\"", "中文"},
+      {"c", Gbk(u8"\"中文\""), Gbk(u8"中文")},
       {"e", "\"a\\\\b\\\"c/d\\t\"", "a\\b\"c/d\t"},
       {"missing", "", ""},
       {"missing.below", "", ""},
@@ -181,7 +182,7 @@ TEST(JsonObject, SetValueWithoutAsJsonStoresTheTextExactly) {
   (void)json.SetValue("p", "C:\\x", false);
   EXPECT_EQ(json.GetText("p", false), "C:\\x");
   EXPECT_EQ(json.GetJson("p"), "\"C:\\x\"");  // the placeholder becomes one backslash
-  const Text awkward = "a'b\"c\r\nd\\n\\\\e 中文";
+  const Text awkward = Gbk(u8"a'b\"c\r\nd\\n\\\\e 中文");
   (void)json.SetValue("q", awkward, false);
   EXPECT_EQ(json.GetText("q", false), awkward);
   // A setter gives the statement's value as a truth value: a string that is no number is false.
@@ -292,7 +293,7 @@ TEST(JsonObject, CloneSharesTheEngineUntilParse) {
 
 TEST(JsonObject, GetMemberAndGetElementGiveIndependentExactCopies) {
   JsonObject json;
-  ASSERT_TRUE(json.Parse("{\"o\":{\"s\":\"a\\\\nb\",\"u\":\"中文\\u2028\\u00e9\"},\"list\":[{\"k\":1},\"x\"]}"));
+  ASSERT_TRUE(json.Parse(Gbk(u8"{\"o\":{\"s\":\"a\\\\nb\",\"u\":\"中文\\u2028\\u00e9\"},\"list\":[{\"k\":1},\"x\"]}")));
   (void)json.SetValue("o.path", "C:\\new\\t\\u0041", false);
   (void)json.SetValue("o.gbk", TextFromHex("81 5C 61"), false);  // a trail byte that is a backslash
   std::unique_ptr<JsonObject> member = json.GetMember("o");
@@ -348,8 +349,8 @@ const ReplyCase kReplyCases[] = {
     {"refusal with a string success", "{\"meta\":{\"success\":\"true\",\"message\":\"no\"}}", true, "\"true\"",
      "\"no\"", ""},
     {"refusal without a message", "{\"meta\":{\"success\":false}}", true, "false", "", ""},
-    {"Chinese message", "{\"meta\":{\"success\":false,\"message\":\"文档不存在\"},\"data\":null}", true, "false",
-     "\"文档不存在\"", "null"},
+    {"Chinese message", Gbk(u8"{\"meta\":{\"success\":false,\"message\":\"文档不存在\"},\"data\":null}"), true, "false",
+     Gbk(u8"\"文档不存在\""), "null"},
     {"no meta", "{\"data\":\"X\"}", true, "", "", "\"X\""},
     {"success 1", "{\"meta\":{\"success\":1,\"message\":[\"a\",2]}}", true, "1", "[\"a\",2]", ""},
     {"HTML", "<!DOCTYPE html><html></html>", false, "", "", ""},

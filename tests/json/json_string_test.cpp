@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/gbk.h"
 #include "values/code_page_conversions.h"
 #include "values/core_operations.h"
 
@@ -70,8 +71,10 @@ TEST(JsonString, ReadsAStringWhereItStands) {
 // quotes, backslashes, control characters, and double-byte characters whose second byte is a
 // quote's or a backslash's neighbour in ASCII (乗 is 81 5C, 丂 81 40).
 TEST(JsonString, AWrittenTextReadsBackAsItself) {
-  for (const char* text : {"", "plain", "a\"b\\c", "\t\r\n\x01\x1f\x7f", "\x81\x5C\x81\x40\\", "文档\"文档", "\x80\""}) {
-    SCOPED_TRACE(text);
+  const Text texts[] = {"", "plain", "a\"b\\c", "\t\r\n\x01\x1f\x7f", "\x81\x5C\x81\x40\\",
+                        Gbk(u8"文档\"文档"), "\x80\""};
+  for (const Text& text : texts) {
+    SCOPED_TRACE(text.Data());
     std::u16string value;
     ASSERT_TRUE(DecodeJsonString(ToUtf16String(ConcatTexts("\"", EscapeJsonStringCharacters(text), "\"")), value));
     EXPECT_EQ(value, ToUtf16String(text));

@@ -8,6 +8,7 @@
 
 #include "json/json_object.h"
 #include "tests/support/bytes.h"
+#include "tests/support/gbk.h"
 #include "values/code_page_conversions.h"
 
 namespace brisel {
@@ -49,7 +50,7 @@ const TextCase kTextCases[] = {
     // Strings.
     {"[\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"]", true}, {"[\"\\u0060\\u012a\\u12AB\"]", true},
     {"[\"\\uD801\\udc37\"]", true}, {"[\"\\u0000\"]", true}, {"[\"\\u2028\\u2029\"]", true},
-    {"[\"a/*b*/c\"]", true}, {"[\"中文\"]", true}, {"[\"\x7f\"]", true}, {"[\"'\"]", true},
+    {"[\"a/*b*/c\"]", true}, {Gbk(u8"[\"中文\"]"), true}, {"[\"\x7f\"]", true}, {"[\"'\"]", true},
     {"[\"\\u005C\"]", true}, {"[\"\\uFFFF\"]", true},
     {"[\"a\"", false}, {"\"abc", false}, {"[\"\\\"]", false}, {"['a']", false}, {"[\"\\x41\"]", false},
     {"[\"\\a\"]", false}, {"[\"\\'\"]", false}, {"[\"\\ \"]", false}, {"[\"\\0\"]", false},
@@ -74,7 +75,7 @@ const TextCase kTextCases[] = {
     {"alert(1)", false}, {"while(1){}", false}, {"new Date()", false}, {"this", false}, {"[a]", false},
     {"{\"a\":b}", false},
     // Characters beyond ASCII are allowed inside strings only.
-    {"[中]", false}, {"中", false}, {"[\"a\"]中", false}, {"{中:1}", false},
+    {Gbk(u8"[中]"), false}, {Gbk(u8"中"), false}, {Gbk(u8"[\"a\"]中"), false}, {Gbk(u8"{中:1}"), false},
 };
 
 TEST(JsonText, AcceptsExactlyTheJsonTexts) {

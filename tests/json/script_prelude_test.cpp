@@ -7,6 +7,7 @@
 #include "automation/automation.h"
 #include "tests/json/engine_facts.h"
 #include "tests/support/bytes.h"
+#include "tests/support/gbk.h"
 #include "values/core_operations.h"
 
 namespace brisel {
@@ -36,7 +37,7 @@ class ScriptPreludeTest : public ::testing::Test {
 };
 
 struct Case {
-  const char* code;
+  Text code;
   Text result;  // the value as Text
 };
 
@@ -62,7 +63,7 @@ TEST_F(ScriptPreludeTest, Helpers) {
       {"JSON.stringify(get__extend({o: {p: 1}}, {o: 'scalar'}))", "{\"o\":{\"p\":1}}"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
+    SCOPED_TRACE(c.code.Data());
     EXPECT_EQ(Eval(c.code), c.result);
   }
 }
@@ -81,8 +82,8 @@ TEST_F(ScriptPreludeTest, Stringify) {
       {"JSON.stringify([1 / 0, -1 / 0, 0 / 0, undefined, function () {}])", "[null,null,null,null,null]"},
       {"JSON.stringify(undefined) === undefined", "-1"},
       {"JSON.stringify('a\\tb\\n\"\\\\/')", "\"a\\tb\\n\\\"\\\\/\""},
-      {"JSON.stringify(String.fromCharCode(9216) + '中文').charCodeAt(1)", "9216"},
-      {"JSON.stringify('中文')", "\"中文\""},
+      {Gbk(u8"JSON.stringify(String.fromCharCode(9216) + '中文').charCodeAt(1)"), "9216"},
+      {Gbk(u8"JSON.stringify('中文')"), Gbk(u8"\"中文\"")},
       {"JSON.stringify(String.fromCharCode(0, 8, 12, 13, 31, 127, 159, 173, 1536, 1807, 6068, 8204, 8232, 8239, 8288, "
        "65279, 65520, 65535))",
        "\"\\u0000\\b\\f\\r\\u001f\\u007f\\u009f\\u00ad\\u0600\\u070f\\u17b4\\u200c\\u2028\\u202f\\u2060\\ufeff\\ufff0"
@@ -100,7 +101,7 @@ TEST_F(ScriptPreludeTest, Stringify) {
       {"var keys = []; for (var k in {}) keys.push(k); keys.join()", "toJSONString,parseJSON"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
+    SCOPED_TRACE(c.code.Data());
     EXPECT_EQ(Eval(c.code), c.result);
   }
   EXPECT_EQ(Thrown("JSON.stringify(1, 5)"), "Error: JSON.stringify");
@@ -118,7 +119,7 @@ TEST_F(ScriptPreludeTest, Parse) {
       {"JSON.parse('\"' + String.fromCharCode(8232) + '\"').charCodeAt(0)", "8232"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
+    SCOPED_TRACE(c.code.Data());
     EXPECT_EQ(Eval(c.code), c.result);
   }
   for (const char* bad : {"JSON.parse(\"{'a':1}\")", "JSON.parse('[1] x')", "JSON.parse('{\"a\":1} + ran')",

@@ -5,8 +5,10 @@ Usage: check_includes.py SOURCE_DIR 'values=' 'encoding=values' 'regex=values,au
 
 A subsystem's files may include their own folder's headers, the platform's seam headers
 (platform/*.h), generated headers (no folder), and the headers of the subsystems it depends on,
-directly or through another. The platform includes nothing of the subsystems, and a platform's
-own folder (platform/windows, platform/linux) is included by nothing outside it.
+directly or through another. A folder's generated texts ("values/texts.h", made from
+values/texts.txt) count as that folder's own header. The platform includes nothing of the
+subsystems, and a platform's own folder (platform/windows, platform/linux) is included by nothing
+outside it.
 """
 import pathlib
 import re

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "tests/support/bytes.h"
+#include "tests/support/gbk.h"
 
 namespace brisel {
 namespace {
@@ -31,7 +32,7 @@ const SearchCase kSearchCases[] = {
     {"'.' stops at a line end", "a.b", "a\nb", {}, 0, ""},
     {"nothing found is still a search", "z", "abc", {}, 0, ""},
     {"empty text", "a", "", {}, 0, ""},
-    {"double-byte characters in pattern and text", "文(.)", "中文库", {}, 1, "文库"},
+    {"double-byte characters in pattern and text", Gbk(u8"文(.)"), Gbk(u8"中文库"), {}, 1, Gbk(u8"文库")},
 };
 
 TEST(RegexObjectSearch, OptionsReachTheComponent) {
@@ -71,7 +72,7 @@ TEST(RegexObjectSearch, RejectedPatternGivesFalseAndEmptyResults) {
 
 TEST(RegexObjectSearch, ANewSearchReplacesComponentMatchesAndText) {
   RegexObject regex;
-  ASSERT_TRUE(regex.Search("(a)(a)", "中aa", {.caseSensitive = true, .global = false}));
+  ASSERT_TRUE(regex.Search("(a)(a)", Gbk(u8"中aa"), {.caseSensitive = true, .global = false}));
   ASSERT_TRUE(regex.Search("b", "xbxB"));
   int32_t position = 0;
   EXPECT_EQ(regex.MatchCount(), 2);  // the defaults again: case ignored, global
@@ -148,13 +149,13 @@ struct PositionCase {
 const PositionCase kPositionCases[] = {
     {"at the start", "ab", "ab", 1, 0, "ab", 0},
     {"after one GBK character", TextFromHex("D6 D0 61 62"), "ab", 1, 0, "ab", 2},
-    {"second of two equal matches", "中中aa", "a", 2, 0, "a", 5},
-    {"an earlier match differing in case only", "中中Aa", "a", 2, 0, "a", 5},
+    {"second of two equal matches", Gbk(u8"中中aa"), "a", 2, 0, "a", 5},
+    {"an earlier match differing in case only", Gbk(u8"中中Aa"), "a", 2, 0, "a", 5},
     // Not global: Wine's component never ends a global search whose pattern matches empty.
-    {"empty match at the end", "中a", "$", 1, 0, "", 3, {.global = false}},
-    {"sub-match inside its match", "中中xa", "x(a)", 1, 1, "a", 5},
-    {"sub-match after a letter of the other case", "中Aa", "A(a)", 1, 1, "a", 3},
-    {"sub-match of the second match", "中ab中ab", "a(b)", 2, 1, "b", 7},
+    {"empty match at the end", Gbk(u8"中a"), "$", 1, 0, "", 3, {.global = false}},
+    {"sub-match inside its match", Gbk(u8"中中xa"), "x(a)", 1, 1, "a", 5},
+    {"sub-match after a letter of the other case", Gbk(u8"中Aa"), "A(a)", 1, 1, "a", 3},
+    {"sub-match of the second match", Gbk(u8"中ab中ab"), "a(b)", 2, 1, "b", 7},
     {"after a GBK character whose second byte is 0x5C", TextFromHex("95 5C 5C 61"), "\\\\a", 1, 0,
      TextFromHex("5C 61"), 2},
 };
@@ -173,15 +174,15 @@ TEST(RegexObjectPositions, AreByteOffsetsIntoTheSearchedText) {
 }
 
 TEST(RegexObjectPattern, QuoteMarkerIsExpandedOnlyWhenAsked) {
-  const Text pattern = "#引号(\\w+)#引号";
-  const Text text = "#引号hi#引号 \"ok\"";
+  const Text pattern = Gbk(u8"#引号(\\w+)#引号");
+  const Text text = Gbk(u8"#引号hi#引号 \"ok\"");
   struct {
     bool expandQuotes;
     Text shown;
     Text match;
     Text name;
   } const cases[] = {
-      {false, pattern, "#引号hi#引号", "hi"},
+      {false, pattern, Gbk(u8"#引号hi#引号"), "hi"},
       {true, "\"(\\w+)\"", "\"ok\"", "ok"},
   };
   for (const auto& c : cases) {
@@ -208,8 +209,8 @@ TEST(RegexObjectReplace, ReplacesAllMatchesOrTheFirstAsGlobalWasSet) {
       {"global false", "a", "aAa", {.global = false}, "x", "xAa"},
       {"caseSensitive", "a", "aAa", {.caseSensitive = true}, "x", "xAx"},
       {"groups in the replacement", "(\\w)(\\d)", "a1 b2", {}, "$2$1", "1a 2b"},
-      {"double-byte text kept around the matches", "a", "中a文a", {}, "库", "中库文库"},
-      {"no match: the text unchanged", "z", "中a", {}, "x", "中a"},
+      {"double-byte text kept around the matches", "a", Gbk(u8"中a文a"), {}, Gbk(u8"库"), Gbk(u8"中库文库")},
+      {"no match: the text unchanged", "z", Gbk(u8"中a"), {}, "x", Gbk(u8"中a")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -221,7 +222,7 @@ TEST(RegexObjectReplace, ReplacesAllMatchesOrTheFirstAsGlobalWasSet) {
 
 TEST(RegexObjectLifecycle, CloneSharesTheMatchesAndOutlivesTheOriginal) {
   auto original = std::make_unique<RegexObject>();
-  ASSERT_TRUE(original->Search("(b)", "中b"));
+  ASSERT_TRUE(original->Search("(b)", Gbk(u8"中b")));
   const std::unique_ptr<RegexObject> clone = original->Clone();
   original.reset();
   int32_t position = 0;
@@ -230,7 +231,7 @@ TEST(RegexObjectLifecycle, CloneSharesTheMatchesAndOutlivesTheOriginal) {
   EXPECT_EQ(position, 2);
   EXPECT_EQ(clone->SubMatchText(1, 1), "b");
   EXPECT_EQ(clone->GetPattern(), "(b)");
-  EXPECT_EQ(clone->ReplaceMatches("x"), "中x");
+  EXPECT_EQ(clone->ReplaceMatches("x"), Gbk(u8"中x"));
 }
 
 // A clone ends the COM initialisation it made, not its original's.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/bytes.h"
+#include "tests/support/gbk.h"
 #include "values/core_operations.h"
 
 namespace brisel {
@@ -30,12 +31,12 @@ TEST(TextValue, BytesWithAZeroInsideKeepOnlyWhatComesBeforeIt) {
 }
 
 TEST(TextValue, CopiesDoNotShareStorage) {
-  Text original("文库");
+  Text original(Gbk(u8"文库"));
   Text copy = original;
   copy.Append("!");
-  EXPECT_EQ(original, Text("文库"));
+  EXPECT_EQ(original, Gbk(u8"文库"));
   EXPECT_NE(original.Data(), copy.Data());
-  EXPECT_EQ(Hex(original.View()), "CE C4 BF E2");  // literals are GBK bytes
+  EXPECT_EQ(Hex(original.View()), "CE C4 BF E2");  // the program's texts are GBK bytes
 }
 
 TEST(ByteSetValue, EmptyHasNoDataAndZeroBytesAreKept) {
@@ -76,7 +77,7 @@ TEST(ConcatTexts, JoinsInOrderAndEmptiesGiveTheEmptyText) {
   EXPECT_EQ(ConcatTexts(Text(), Text(""), Text()), Text(""));
   EXPECT_EQ(ConcatTexts(Text(), Text()).Length(), 0);
   EXPECT_EQ(ConcatTexts("{\"url\":\"", Text(), "\"}"), Text("{\"url\":\"\"}"));
-  EXPECT_EQ(ConcatTexts("{\"url\":\"", Text("链接"), "\"}").Length(), 14);
+  EXPECT_EQ(ConcatTexts("{\"url\":\"", Gbk(u8"链接"), "\"}").Length(), 14);
 }
 
 TEST(ConcatByteSets, JoinsInOrderKeepingZeroBytes) {

@@ -7,9 +7,11 @@
 #include <limits>
 #include <string>
 
+#include "tests/support/gbk.h"
 #include "tests/support/window_probe.h"
 #include "values/byte_set.h"
 #include "values/code_page_conversions.h"
+#include "values/core_operations.h"
 #include "values/runtime_error.h"
 #include "values/value_array.h"
 
@@ -21,10 +23,10 @@ using testing::BoxSeen;
 
 // In the child: answers the coming box, and ends the child with code 3 when it is not the
 // fatal error box with this text, so the parent sees a wrong exit code.
-void ExpectFatalBox(const char* expectedText) {
-  const std::u16string text = ToUtf16String(Text(expectedText));
+void ExpectFatalBox(const Text& expectedText) {
+  const std::u16string text = ToUtf16String(expectedText);
   AnswerNextMessageBox([text](const BoxSeen& box) {
-    if (box.caption != ToUtf16String("错误") || box.text != text || !box.errorIcon) std::_Exit(3);
+    if (box.caption != u"错误" || box.text != text || !box.errorIcon) std::_Exit(3);
   });
 }
 
@@ -35,15 +37,15 @@ class RunTimeErrorTest : public ::testing::Test {
 
 TEST_F(RunTimeErrorTest, TextHasTheCodeLineOnlyWhenThereIsACode) {
   const int32_t code = 4;
-  EXPECT_EQ(RunTimeErrorText(&code, "m"), Text("运行时出错!\n错误代码：4\n错误信息：m"));
-  EXPECT_EQ(RunTimeErrorText(nullptr, "m"), Text("运行时出错!\n错误信息：m"));
+  EXPECT_EQ(RunTimeErrorText(&code, "m"), Gbk(u8"运行时出错!\n错误代码：4\n错误信息：m"));
+  EXPECT_EQ(RunTimeErrorText(nullptr, "m"), Gbk(u8"运行时出错!\n错误信息：m"));
 }
 
 TEST_F(RunTimeErrorTest, ShowsItsBoxAndEndsTheProcessWithMinusOne) {
   EXPECT_EXIT(
       {
-        ExpectFatalBox("运行时出错!\n错误代码：7\n错误信息：出错了");
-        RunTimeError(7, "出错了");
+        ExpectFatalBox(Gbk(u8"运行时出错!\n错误代码：7\n错误信息：出错了"));
+        RunTimeError(7, Gbk(u8"出错了"));
       },
       ::testing::ExitedWithCode(testing::FatalExitCode()), "");
 }
@@ -51,7 +53,7 @@ TEST_F(RunTimeErrorTest, ShowsItsBoxAndEndsTheProcessWithMinusOne) {
 TEST_F(RunTimeErrorTest, ArrayIndexBelowOneIsErrorFour) {
   EXPECT_EXIT(
       {
-        ExpectFatalBox("运行时出错!\n错误代码：4\n错误信息：数组成员引用下标必须大于等于1");
+        ExpectFatalBox(Gbk(u8"运行时出错!\n错误代码：4\n错误信息：数组成员引用下标必须大于等于1"));
         ValueArray<Text> array{Text("a")};
         (void)array[0];
       },
@@ -61,7 +63,7 @@ TEST_F(RunTimeErrorTest, ArrayIndexBelowOneIsErrorFour) {
 TEST_F(RunTimeErrorTest, ArrayIndexAboveTheCountIsErrorOne) {
   EXPECT_EXIT(
       {
-        ExpectFatalBox("运行时出错!\n错误代码：1\n错误信息：数组成员引用下标超出定义范围");
+        ExpectFatalBox(Gbk(u8"运行时出错!\n错误代码：1\n错误信息：数组成员引用下标超出定义范围"));
         const ValueArray<Text> array{Text("a")};
         (void)array[2];
       },
@@ -73,8 +75,8 @@ TEST_F(RunTimeErrorTest, FailedMemoryRequestNamesTheByteCount) {
       {
         // Half the address space: more than either build can ever be given.
         const std::size_t huge = std::numeric_limits<std::size_t>::max() / 2;
-        const std::string expected = "运行时出错!\n错误信息：分配 " + std::to_string(huge) + " 字节内存失败!";
-        ExpectFatalBox(expected.c_str());
+        ExpectFatalBox(ConcatTexts(Gbk(u8"运行时出错!\n错误信息：分配 "), Text(std::to_string(huge).c_str()),
+                                   Gbk(u8" 字节内存失败!")));
         (void)ReportingAllocator<char>().allocate(huge);
       },
       ::testing::ExitedWithCode(testing::FatalExitCode()), "");
@@ -100,10 +102,11 @@ TEST_F(RunTimeErrorTest, AValueNeverGrowsPastTheLargestLength) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string expected = "运行时出错!\n错误信息：分配 " + c.bytes + " 字节内存失败!";
+    const Text expected =
+        ConcatTexts(Gbk(u8"运行时出错!\n错误信息：分配 "), Text(c.bytes.c_str()), Gbk(u8" 字节内存失败!"));
     EXPECT_EXIT(
         {
-          ExpectFatalBox(expected.c_str());
+          ExpectFatalBox(expected);
           c.grow();
         },
         ::testing::ExitedWithCode(testing::FatalExitCode()), "");

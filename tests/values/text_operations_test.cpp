@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/bytes.h"
+#include "tests/support/gbk.h"
 #include "tests/support/window_probe.h"
 #include "values/code_page_conversions.h"
 #include "values/text_operations.h"
@@ -206,9 +207,9 @@ TEST(TextConversions, ReadByteSetDataWithAnInvalidTypeCodeIsFatal) {
   for (int32_t typeCode : {0, 11, -1}) {
     EXPECT_EXIT(
         {
-          const std::u16string want = ToUtf16String("运行时出错!\n错误信息：“欲取出数据的类型”参数值无效");
+          const std::u16string want = u"运行时出错!\n错误信息：“欲取出数据的类型”参数值无效";
           testing::AnswerNextMessageBox([want](const testing::BoxSeen& box) {
-            if (box.caption != ToUtf16String("错误") || box.text != want || !box.errorIcon) std::_Exit(3);
+            if (box.caption != u"错误" || box.text != want || !box.errorIcon) std::_Exit(3);
           });
           (void)ReadByteSetData(BytesFromHex("61"), typeCode);
         },
@@ -268,7 +269,7 @@ TEST(TextSearch, FindTextAndFindTextReverse) {
       {"lead byte dangling, a character before", TextFromHex("D6 D0 C4"), TextFromHex("C4"), nullopt, false, 3, 3},
       {"odd run of high bytes", TextFromHex("81 81 81 5C 5C"), "\\", nullopt, false, 5, 5},
       {"even run of high bytes", TextFromHex("81 81 81 81 5C"), "\\", nullopt, false, 5, 5},
-      {"GBK text and needle", "下载文件下载", "下载", nullopt, false, 1, 9},
+      {"GBK text and needle", Gbk(u8"下载文件下载"), Gbk(u8"下载"), nullopt, false, 1, 9},
   };
   for (const FindCase& c : cases) {
     EXPECT_EQ(FindText(c.text, c.needle, c.start, c.ignoreCase), c.forward) << "FindText: " << c.what;
@@ -311,7 +312,7 @@ TEST(TextReplace, ReplaceSubtext) {
       {"needle across two characters", ReplaceSubtext(TextFromHex("D6 D0 CE C4"), TextFromHex("D0 CE"), "x", 1, nullopt,
                                                       true),
        TextFromHex("D6 D0 CE C4")},
-      {"GBK", ReplaceSubtext("下载文件下载", "下载", "上传", 1, nullopt, true), "上传文件上传"},
+      {"GBK", ReplaceSubtext(Gbk(u8"下载文件下载"), Gbk(u8"下载"), Gbk(u8"上传"), 1, nullopt, true), Gbk(u8"上传文件上传")},
       {"trail letter not folded", ReplaceSubtext(TextFromHex("B0 41 61"), "a", "-", 1, nullopt, false),
        TextFromHex("B0 41 2D")},
       // A one-byte find makes the walk reach the last byte; a lone lead byte there is dropped.
@@ -357,7 +358,7 @@ TEST(TextSplit, SplitText) {
       {"trail byte 0x5C is no delimiter", SplitText(TextFromHex("95 5C 5C 61"), "\\"), {TextFromHex("95 5C"), "a"}},
       {"delimiter across two characters", SplitText(TextFromHex("D6 D0 CE C4"), TextFromHex("D0 CE")),
        {TextFromHex("D6 D0 CE C4")}},
-      {"GBK", SplitText("下载，文件", "，"), {"下载", "文件"}},
+      {"GBK", SplitText(Gbk(u8"下载，文件"), Gbk(u8"，")), {Gbk(u8"下载"), Gbk(u8"文件")}},
       {"lone lead byte kept in the last piece", SplitText(TextFromHex("61 2C C4"), ","), {"a", TextFromHex("C4")}},
   };
   for (const Case& c : cases) EXPECT_EQ(Elements(c.got), c.want) << c.what;
@@ -390,7 +391,7 @@ TEST(TextTrim, TrimBoth) {
       {"lone A1 dropped", TextFromHex("61 20 A1"), "a "},
       {"only a lone lead byte", TextFromHex("C4"), ""},
       {"blank then lone lead byte", TextFromHex("20 20 C4"), ""},
-      {"GBK", " 下载 ", "下载"},
+      {"GBK", Gbk(u8" 下载 "), Gbk(u8"下载")},
       {"long Chinese tail", TextFromHex("20 61 D6 D0 D6 D0 D6 D0 20"), TextFromHex("61 D6 D0 D6 D0 D6 D0")},
   };
   for (const Case& c : cases) EXPECT_EQ(TrimBoth(c.text), c.want) << c.what;
@@ -434,8 +435,8 @@ TEST(TextCase, CompareText) {
       {TextFromHex("B0 41"), TextFromHex("B0 61"), false, -1},  // second bytes are not folded
       {TextFromHex("B0 61"), TextFromHex("B0 61"), false, 0},
       {TextFromHex("B0 61"), "a", false, 1},  // unsigned bytes
-      {"下载", "下载", true, 0},
-      {"下载", "上传", true, 1},
+      {Gbk(u8"下载"), Gbk(u8"下载"), true, 0},
+      {Gbk(u8"下载"), Gbk(u8"上传"), true, 1},
   };
   auto sign = [](int32_t v) { return (v > 0) - (v < 0); };
   for (const Case& c : cases) {
