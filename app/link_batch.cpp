@@ -1,8 +1,10 @@
 #include "app/link_batch.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
+#include "app/texts.h"
 #include "platform/ascii.h"
 #include "platform/window_system.h"
 #include "product.h"
@@ -18,7 +20,6 @@ namespace {
 constexpr std::size_t kMaxSummaryFailures = 20;
 constexpr std::size_t kMaxSummaryLineCharacters = 80;
 constexpr const char* kLineBreak = "\n";
-constexpr const char* kEllipsis = "…";
 
 bool IsLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 
@@ -49,6 +50,22 @@ Text CutToCharacters(const Text& text, std::size_t count) {
   for (std::size_t n = 0; n < count && at < bytes.size(); ++n) at = NextCharacter(bytes, at);
   if (at >= bytes.size()) return text;
   return ConcatTexts(Text(bytes.substr(0, at)), kEllipsis);
+}
+
+// A text of the program's with each "%d" replaced by the next count, in order. A byte 0x25 ("%")
+// is never the second byte of a GBK character, so the text is scanned byte by byte.
+Text FormatCounts(std::string_view format, std::initializer_list<int32_t> counts) {
+  Text text;
+  auto count = counts.begin();
+  for (std::size_t at = 0; at < format.size(); ++at) {
+    if (format.substr(at, 2) == "%d" && count != counts.end()) {
+      text.Append(std::to_string(*count++));
+      ++at;
+    } else {
+      text.Append(format.substr(at, 1));
+    }
+  }
+  return text;
 }
 
 void AppendDigits(std::u16string& to, int32_t n) {
@@ -93,7 +110,7 @@ ValueArray<Text> ExtractAddresses(const Text& linkText) {
 }
 
 Text BatchTooLargeMessage(int32_t count) {
-  return ConcatTexts("一次最多下载 ", ToText(kMaxBatchLinks), " 个链接，这里有 ", ToText(count), " 个。");
+  return FormatCounts(kBatchTooLargeFormat, {kMaxBatchLinks, count});
 }
 
 std::u16string BatchWindowTitle(int32_t index, int32_t count) {
@@ -108,21 +125,19 @@ std::u16string BatchWindowTitle(int32_t index, int32_t count) {
 
 Text BatchSummaryText(const BatchResult& result) {
   if (result.programEnding || (result.failures.empty() && !result.stopped)) return Text();
-  const Text opened = ToText(result.opened);
-  const Text failed = ToText(static_cast<int32_t>(result.failures.size()));
-  Text summary = result.stopped
-                     ? ConcatTexts("已打开 ", opened, " 个，失败 ", failed, " 个，未发送 ", ToText(result.notSent), " 个。")
-                     : ConcatTexts("已打开 ", opened, " 个，失败 ", failed, " 个。");
+  const auto failed = static_cast<int32_t>(result.failures.size());
+  Text summary = result.stopped ? FormatCounts(kBatchStoppedSummaryFormat, {result.opened, failed, result.notSent})
+                                : FormatCounts(kBatchSummaryFormat, {result.opened, failed});
   std::size_t listed = 0;
   for (const BatchFailure& failure : result.failures) {
     if (listed == kMaxSummaryFailures) break;
-    const Text line = CutToCharacters(ConcatTexts(failure.link, "：", failure.text), kMaxSummaryLineCharacters);
+    const Text line = CutToCharacters(ConcatTexts(failure.link, kBatchFailureSeparator, failure.text), kMaxSummaryLineCharacters);
     summary = ConcatTexts(summary, kLineBreak, line);
     ++listed;
   }
   if (result.failures.size() > listed) {
-    const Text more = ToText(static_cast<int32_t>(result.failures.size() - listed));
-    summary = ConcatTexts(summary, kLineBreak, "……还有 ", more, " 个。");
+    const auto more = static_cast<int32_t>(result.failures.size() - listed);
+    summary = ConcatTexts(summary, kLineBreak, FormatCounts(kBatchMoreFailuresFormat, {more}));
   }
   return summary;
 }

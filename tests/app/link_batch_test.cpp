@@ -9,6 +9,7 @@
 
 #include "app/link_batch.h"
 #include "product.h"
+#include "tests/support/gbk.h"
 #include "values/core_operations.h"
 #include "values/text_operations.h"
 
@@ -41,7 +42,7 @@ TEST(JoinPastedLines, KeepsEveryLineOnOne) {
 
 TEST(ExtractAddresses, FindsEachAddressInOrder) {
   struct Case {
-    const char* text;
+    Text text;
     std::vector<const char*> addresses;
   };
   const Case cases[] = {
@@ -52,9 +53,9 @@ TEST(ExtractAddresses, FindsEachAddressInOrder) {
       {"HTTP://H/A hTTpS://h/b", {"HTTP://H/A", "hTTpS://h/b"}},
       {"https://h/1 http://h/2  https://h/3", {"https://h/1", "http://h/2", "https://h/3"}},
       // Share messages: the address stands in other text.
-      {"【文档名】https://wenku.baidu.com/view/a.html 复制链接打开", {"https://wenku.baidu.com/view/a.html"}},
-      {"【甲】https://h/a。【乙】https://h/b，复制打开", {"https://h/a", "https://h/b"}},
-      {"见xhttp://h/a", {"http://h/a"}},
+      {Gbk(u8"【文档名】https://wenku.baidu.com/view/a.html 复制链接打开"), {"https://wenku.baidu.com/view/a.html"}},
+      {Gbk(u8"【甲】https://h/a。【乙】https://h/b，复制打开"), {"https://h/a", "https://h/b"}},
+      {Gbk(u8"见xhttp://h/a"), {"http://h/a"}},
       // What ends an address.
       {"http://h/a\tb", {"http://h/a"}},
       {"http://h/a\x7f" "b", {"http://h/a"}},
@@ -67,11 +68,11 @@ TEST(ExtractAddresses, FindsEachAddressInOrder) {
       {"http://h/ahttps://g/b", {"http://h/ahttps://g/b"}},
       {"http://", {"http://"}},
       // The second byte of a GBK character (B0 68) is no "h" that starts an address.
-      {"\xB0" "http://h/a", {}},
-      {"\xB0\xA1" "http://h/a", {"http://h/a"}},
+      {Text("\xB0" "http://h/a"), {}},
+      {Text("\xB0\xA1" "http://h/a"), {"http://h/a"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(std::string(c.text.View()));
     ValueArray<Text> expected;
     for (const char* address : c.addresses) expected.Add(address);
     const ValueArray<Text> found = ExtractAddresses(c.text);
@@ -82,7 +83,7 @@ TEST(ExtractAddresses, FindsEachAddressInOrder) {
 
 TEST(LinkBatchTexts, BoundAndTitle) {
   EXPECT_EQ(kMaxBatchLinks, 50);
-  EXPECT_EQ(BatchTooLargeMessage(51).View(), Text("一次最多下载 50 个链接，这里有 51 个。").View());
+  EXPECT_EQ(BatchTooLargeMessage(51).View(), Gbk(u8"一次最多下载 50 个链接，这里有 51 个。").View());
   EXPECT_EQ(BatchWindowTitle(2, 5), u"Brisel。 文库下载助手（2/5）");
   EXPECT_EQ(BatchWindowTitle(50, 50), std::u16string(BRISEL_TITLE(u)) + u"（50/50）");
 }
@@ -90,7 +91,7 @@ TEST(LinkBatchTexts, BoundAndTitle) {
 BatchResult Failures(int32_t opened, int32_t failed, int32_t notSent) {
   BatchResult result;
   result.opened = opened;
-  for (int32_t i = 1; i <= failed; ++i) result.failures.push_back({Text("http://h/" + std::to_string(i)), "下载失败"});
+  for (int32_t i = 1; i <= failed; ++i) result.failures.push_back({Text("http://h/" + std::to_string(i)), Gbk(u8"下载失败")});
   result.notSent = notSent;
   result.stopped = notSent > 0;
   return result;
@@ -99,10 +100,10 @@ BatchResult Failures(int32_t opened, int32_t failed, int32_t notSent) {
 TEST(BatchSummaryText, CountsThenALinePerFailure) {
   EXPECT_TRUE(BatchSummaryText(Failures(3, 0, 0)).IsEmpty());
 
-  EXPECT_EQ(BatchSummaryText(Failures(2, 1, 0)).View(), Text("已打开 2 个，失败 1 个。\nhttp://h/1：下载失败").View());
-  EXPECT_EQ(BatchSummaryText(Failures(0, 0, 3)).View(), Text("已打开 0 个，失败 0 个，未发送 3 个。").View());
+  EXPECT_EQ(BatchSummaryText(Failures(2, 1, 0)).View(), Gbk(u8"已打开 2 个，失败 1 个。\nhttp://h/1：下载失败").View());
+  EXPECT_EQ(BatchSummaryText(Failures(0, 0, 3)).View(), Gbk(u8"已打开 0 个，失败 0 个，未发送 3 个。").View());
   EXPECT_EQ(BatchSummaryText(Failures(1, 2, 4)).View(),
-            Text("已打开 1 个，失败 2 个，未发送 4 个。\nhttp://h/1：下载失败\nhttp://h/2：下载失败").View());
+            Gbk(u8"已打开 1 个，失败 2 个，未发送 4 个。\nhttp://h/1：下载失败\nhttp://h/2：下载失败").View());
 
   BatchResult ending = Failures(1, 2, 4);
   ending.programEnding = true;
@@ -121,10 +122,10 @@ TEST(BatchSummaryText, ListsTwentyFailuresThenHowManyMore) {
       lines.push_back(text.substr(at, end - at));
     }
     ASSERT_EQ(lines.size(), failed > 20 ? 22u : 21u);
-    EXPECT_EQ(lines[0], Text(ConcatTexts("已打开 5 个，失败 ", ToText(failed), " 个。")).View());
-    EXPECT_EQ(lines[20], Text("http://h/20：下载失败").View());
+    EXPECT_EQ(lines[0], Gbk(u8"已打开 5 个，失败 " + std::u8string(reinterpret_cast<const char8_t*>(std::to_string(failed).c_str())) + u8" 个。").View());
+    EXPECT_EQ(lines[20], Gbk(u8"http://h/20：下载失败").View());
     if (failed > 20) {
-      EXPECT_EQ(lines[21], Text(ConcatTexts("……还有 ", ToText(failed - 20), " 个。")).View());
+      EXPECT_EQ(lines[21], Gbk(u8"……还有 " + std::u8string(reinterpret_cast<const char8_t*>(std::to_string(failed - 20).c_str())) + u8" 个。").View());
     }
   }
 }
@@ -132,18 +133,19 @@ TEST(BatchSummaryText, ListsTwentyFailuresThenHowManyMore) {
 TEST(BatchSummaryText, CutsEachLineToEightyCharacters) {
   struct Case {
     std::string link;
-    const char* text;
+    Text text;
     std::string line;  // the summary's second line
   };
+  const auto bytes = [](std::u8string_view utf8) { return std::string(Gbk(utf8).View()); };
   const std::string link76 = "http://h/" + std::string(67, 'a');  // 76 characters
   const Case cases[] = {
       // 76 + "：" + 3 = 80 characters: whole.
-      {link76, "\"不\"", link76 + "：\"不\""},
+      {link76, Gbk(u8"\"不\""), link76 + bytes(u8"：\"不\"")},
       // 81 characters: 80 and "…".
-      {link76, "\"不在\"", link76 + "：\"不在…"},
+      {link76, Gbk(u8"\"不在\""), link76 + bytes(u8"：\"不在…")},
       // A GBK character is one character, two bytes: never cut in half.
-      {link76, "文档已经下架", link76 + "：文档已…"},
-      {"http://h/" + std::string(200, 'b'), "下载失败", "http://h/" + std::string(71, 'b') + "…"},
+      {link76, Gbk(u8"文档已经下架"), link76 + bytes(u8"：文档已…")},
+      {"http://h/" + std::string(200, 'b'), Gbk(u8"下载失败"), "http://h/" + std::string(71, 'b') + bytes(u8"…")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -212,7 +214,7 @@ Record RunScript(const std::vector<const char*>& links, const Script& script) {
 }
 
 const LinkOutcome kOpened{LinkOutcome::kOpened, Text()};
-LinkOutcome Failed(const char* text) { return {LinkOutcome::kFailed, text}; }
+LinkOutcome Failed(std::u8string_view text) { return {LinkOutcome::kFailed, Gbk(text)}; }
 
 TEST(LinkBatch, SendsOneLinkAtATimeWithAPauseBetweenTwo) {
   const Record record = RunScript({"http://h/1", "http://h/2", "http://h/3"}, {.outcomes = {kOpened, kOpened, kOpened}});
@@ -228,32 +230,32 @@ TEST(LinkBatch, SendsOneLinkAtATimeWithAPauseBetweenTwo) {
 
 TEST(LinkBatch, AFailureNeverStopsTheBatch) {
   const Record record = RunScript({"http://h/1", "http://h/2", "http://h/3", "http://h/4"},
-                                  {.outcomes = {Failed("\"不在\""), kOpened, Failed("下载失败"), kOpened}});
+                                  {.outcomes = {Failed(u8"\"不在\""), kOpened, Failed(u8"下载失败"), kOpened}});
   EXPECT_EQ(record.events.size(), 4u + 4u + 3u);
   EXPECT_EQ(BatchSummaryText(record.result).View(),
-            Text("已打开 2 个，失败 2 个。\nhttp://h/1：\"不在\"\nhttp://h/3：下载失败").View());
+            Gbk(u8"已打开 2 个，失败 2 个。\nhttp://h/1：\"不在\"\nhttp://h/3：下载失败").View());
 }
 
 TEST(LinkBatch, AStopLeavesTheRestUnsent) {
   // Stopped while the second link is in flight: it is cancelled and counts as not sent.
   Record record = RunScript({"http://h/1", "http://h/2", "http://h/3"},
-                            {.outcomes = {Failed("下载失败"), kOpened, kOpened}, .stopInLink = 2});
+                            {.outcomes = {Failed(u8"下载失败"), kOpened, kOpened}, .stopInLink = 2});
   std::vector<std::string> expected = {"link 1/3", "send http://h/1", "pause 1000", "link 2/3", "send http://h/2"};
   EXPECT_EQ(record.events, expected);
   EXPECT_EQ(BatchSummaryText(record.result).View(),
-            Text("已打开 0 个，失败 1 个，未发送 2 个。\nhttp://h/1：下载失败").View());
+            Gbk(u8"已打开 0 个，失败 1 个，未发送 2 个。\nhttp://h/1：下载失败").View());
 
   // Stopped in the pause before the third: nothing more is sent.
   record = RunScript({"http://h/1", "http://h/2", "http://h/3"},
                      {.outcomes = {kOpened, kOpened, kOpened}, .stopInPauseBefore = 3});
   expected = {"link 1/3", "send http://h/1", "pause 1000", "link 2/3", "send http://h/2", "pause 1000"};
   EXPECT_EQ(record.events, expected);
-  EXPECT_EQ(BatchSummaryText(record.result).View(), Text("已打开 2 个，失败 0 个，未发送 1 个。").View());
+  EXPECT_EQ(BatchSummaryText(record.result).View(), Gbk(u8"已打开 2 个，失败 0 个，未发送 1 个。").View());
 }
 
 TEST(LinkBatch, ClosingTheWindowEndsItWithoutASummary) {
   const Record record = RunScript({"http://h/1", "http://h/2", "http://h/3"},
-                                  {.outcomes = {Failed("下载失败"), kOpened}, .closeInLink = true});
+                                  {.outcomes = {Failed(u8"下载失败"), kOpened}, .closeInLink = true});
   EXPECT_EQ(record.events.size(), 5u);
   EXPECT_TRUE(record.result.programEnding);
   EXPECT_TRUE(BatchSummaryText(record.result).IsEmpty());
