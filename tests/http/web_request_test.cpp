@@ -681,12 +681,12 @@ TEST(WebRequestCancel, AnotherThreadEndsACallBlockedAtAnyStage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    RequestCancellation cancellation;
+    std::stop_source stop;
     std::optional<Reply> reply;
     const auto started = std::chrono::steady_clock::now();
-    std::thread caller([&] { reply = Call(HttpUrl(c.path), Bare({.timeoutSeconds = 100, .cancellation = &cancellation})); });
+    std::thread caller([&] { reply = Call(HttpUrl(c.path), Bare({.timeoutSeconds = 100, .stopToken = stop.get_token()})); });
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    cancellation.Cancel();
+    stop.request_stop();
     caller.join();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->text, "");
@@ -694,14 +694,13 @@ TEST(WebRequestCancel, AnotherThreadEndsACallBlockedAtAnyStage) {
       EXPECT_EQ(reply->statusText, c.failure);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
-    EXPECT_TRUE(cancellation.IsCancelled());
   }
 }
 
 TEST(WebRequestCancel, ACallAfterTheCancelFailsAtItsFirstHandle) {
-  RequestCancellation cancellation;
-  cancellation.Cancel();
-  const Reply reply = Call(HttpUrl("/plain?after-cancel"), Bare({.cancellation = &cancellation}));
+  std::stop_source stop;
+  stop.request_stop();
+  const Reply reply = Call(HttpUrl("/plain?after-cancel"), Bare({.stopToken = stop.get_token()}));
   EXPECT_EQ(reply.statusText, kErrorOpenSession);
   EXPECT_EQ(reply.text, "");
   EXPECT_TRUE(ReceivedRequestsWith("/plain?after-cancel").empty());
