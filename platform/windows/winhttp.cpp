@@ -49,6 +49,7 @@ using SetOptionFn = BOOL(WINAPI*)(HINTERNET, DWORD, void*, DWORD);
 using QueryOptionFn = BOOL(WINAPI*)(HINTERNET, DWORD, void*, DWORD*);
 using AddRequestHeadersFn = BOOL(WINAPI*)(HINTERNET, const wchar_t*, DWORD, DWORD);
 using SendRequestFn = BOOL(WINAPI*)(HINTERNET, const wchar_t*, DWORD, void*, DWORD, DWORD, DWORD_PTR);
+using WriteDataFn = BOOL(WINAPI*)(HINTERNET, const void*, DWORD, DWORD*);
 using ReceiveResponseFn = BOOL(WINAPI*)(HINTERNET, void*);
 using QueryDataAvailableFn = BOOL(WINAPI*)(HINTERNET, DWORD*);
 using ReadDataFn = BOOL(WINAPI*)(HINTERNET, void*, DWORD, DWORD*);
@@ -69,6 +70,7 @@ struct Functions {
   QueryOptionFn queryOption = nullptr;
   AddRequestHeadersFn addRequestHeaders = nullptr;
   SendRequestFn sendRequest = nullptr;
+  WriteDataFn writeData = nullptr;
   ReceiveResponseFn receiveResponse = nullptr;
   QueryDataAvailableFn queryDataAvailable = nullptr;
   ReadDataFn readData = nullptr;
@@ -97,7 +99,7 @@ const Functions& Api() {
                      Bind(m, "WinHttpSetCredentials", f.setCredentials) &
                      Bind(m, "WinHttpSetOption", f.setOption) & Bind(m, "WinHttpQueryOption", f.queryOption) &
                      Bind(m, "WinHttpAddRequestHeaders", f.addRequestHeaders) &
-                     Bind(m, "WinHttpSendRequest", f.sendRequest) &
+                     Bind(m, "WinHttpSendRequest", f.sendRequest) & Bind(m, "WinHttpWriteData", f.writeData) &
                      Bind(m, "WinHttpReceiveResponse", f.receiveResponse) &
                      Bind(m, "WinHttpQueryDataAvailable", f.queryDataAvailable) &
                      Bind(m, "WinHttpReadData", f.readData) & Bind(m, "WinHttpQueryHeaders", f.queryHeaders) &
@@ -238,6 +240,9 @@ void CALLBACK OnStatus(HINTERNET handle, DWORD_PTR context, DWORD status, void* 
     case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
     case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
       completion->Finish(true, 0, 0);
+      break;
+    case WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE:
+      completion->Finish(true, 0, information != nullptr ? *static_cast<DWORD*>(information) : 0);
       break;
     case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
       completion->Finish(true, 0, information != nullptr ? *static_cast<DWORD*>(information) : 0);
@@ -438,16 +443,31 @@ bool WinHttpAddRequestHeaders(WinHttpHandle request, const char16_t* headers, ui
          });
 }
 
+// With key pins the body goes after the send has completed and the key was found among them:
+// Wine's WinHTTP goes on sending when the request is closed in WINHTTP_CALLBACK_STATUS_SENDING_REQUEST
+// (Windows stops), so there the pin check keeps at least the body, the user's link, from a
+// server with another key.
 bool WinHttpSendRequest(WinHttpHandle request, const char16_t* headers, uint32_t headersLength,
                         const void* optional, uint32_t optionalLength, uint32_t totalLength, uintptr_t /*context*/) {
   if (!Api().complete) return false;
-  return Await(request, [&](HINTERNET raw, Completion& completion) {
+  bool pinned = false;
+  const bool sent = Await(request, [&](HINTERNET raw, Completion& completion) {
     // WinHTTP reads the body while the send is pending: it must outlive the caller's.
     const auto* bytes = static_cast<const char*>(optional);
     completion.body.assign(bytes, bytes + (optional != nullptr ? optionalLength : 0));
-    return Api().sendRequest(raw, Wide(headers), headersLength, completion.body.empty() ? nullptr : completion.body.data(),
-                             static_cast<DWORD>(completion.body.size()), totalLength,
+    pinned = !completion.keyPins.empty() && !completion.body.empty();
+    return Api().sendRequest(raw, Wide(headers), headersLength,
+                             completion.body.empty() || pinned ? nullptr : completion.body.data(),
+                             pinned ? 0 : static_cast<DWORD>(completion.body.size()), totalLength,
                              reinterpret_cast<DWORD_PTR>(&completion));
+  });
+  if (!sent || !pinned) return sent;
+  return Await(request, [&](HINTERNET raw, Completion& completion) {
+    if (completion.keyRefused) {
+      ::SetLastError(ERROR_WINHTTP_SECURE_FAILURE);
+      return false;
+    }
+    return Api().writeData(raw, completion.body.data(), static_cast<DWORD>(completion.body.size()), nullptr) != FALSE;
   });
 }
 

@@ -235,6 +235,12 @@ TEST(WebRequestWire, HttpsWithASelfSignedCertificateGoesThrough) {
   EXPECT_EQ(WithoutPort(Str(reply.text)), request);
 }
 
+// The body of a recorded request: what follows its header block.
+std::string BodyOf(const std::string& request) {
+  const std::size_t end = request.find("\r\n\r\n");
+  return end == std::string::npos ? std::string() : request.substr(end + 4);
+}
+
 // ---- the server's certificate ---------------------------------------------------------------
 
 // A caller that wants the server verified gets through only to a server that the system trusts,
@@ -281,7 +287,13 @@ TEST(WebRequestCertificate, OnlyATrustedOrPinnedServerReceivesTheRequest) {
       EXPECT_EQ(reply.statusText, kErrorSend);
       EXPECT_EQ(reply.text, "");
       EXPECT_EQ(failure, RequestFailure::kCertificate);
-      EXPECT_TRUE(ReceivedRequestsWith(marker).empty());
+      if (kWineTransport && !c.pins.empty()) {
+        // Wine's WinHTTP sends the request head even when the request is closed at the pin
+        // check (Windows does not); the body, held back until the key matched, never goes.
+        for (const std::string& request : ReceivedRequestsWith(marker)) EXPECT_EQ(BodyOf(request), "");
+      } else {
+        EXPECT_TRUE(ReceivedRequestsWith(marker).empty());
+      }
     }
   }
 }
@@ -721,15 +733,18 @@ TEST(WebRequestCancel, AnotherThreadEndsACallBlockedAtAnyStage) {
   struct Case {
     std::string url;
     const char* statusText;  // the step's error text; null: whatever the step left
+    const char* wineStatusText = nullptr;  // where Wine's WinHTTP is in another step then
   };
+  // Wine's WinHTTP reads the response head inside the send: a call waiting for the head is
+  // cancelled in the send there.
   const Case cases[] = {
       // The plain listener never answers a TLS handshake: the send waits for it.
       {"https://" + testing::HttpOrigin() + "/silent?tls-handshake", kErrorSend},
-      {HttpUrl("/silent"), kErrorNoResponse},          // waits for the status line
-      {HttpUrl("/drip-head-slow"), kErrorNoResponse},  // the head comes four bytes a second
-      {HttpUrl("/redirect-drip-slow"), kErrorNoResponse},  // a redirect's body, dripping
-      {HttpUrl("/drip-body-slow"), nullptr},           // the body comes four bytes a second
-      {HttpUrl("/half-body"), nullptr},                // waits for the rest of the body
+      {HttpUrl("/silent"), kErrorNoResponse, kErrorSend},          // waits for the status line
+      {HttpUrl("/drip-head-slow"), kErrorNoResponse, kErrorSend},  // the head comes four bytes a second
+      {HttpUrl("/redirect-drip-slow"), kErrorNoResponse},          // a redirect's body, dripping
+      {HttpUrl("/drip-body-slow"), nullptr},                       // the body comes four bytes a second
+      {HttpUrl("/half-body"), nullptr},                            // waits for the rest of the body
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
@@ -746,8 +761,9 @@ TEST(WebRequestCancel, AnotherThreadEndsACallBlockedAtAnyStage) {
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->text, "");
     EXPECT_EQ(failure, RequestFailure::kCancelled);
-    if (c.statusText != nullptr) {
-      EXPECT_EQ(reply->statusText, c.statusText);
+    const char* statusText = kWineTransport && c.wineStatusText != nullptr ? c.wineStatusText : c.statusText;
+    if (statusText != nullptr) {
+      EXPECT_EQ(reply->statusText, statusText);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
   }
