@@ -41,6 +41,8 @@ entry is an object with any of:
                  body_size: n bytes of a repeating pattern "0123456789abcdef...";
                  body_parts: [[text, count], ...]: each text repeated count times, in order
                  (body_size and body_parts are made and sent piece by piece, however large)
+    gzip_layers  n: the body above gzip-compressed n times over (made whole first); name the
+                 coding in "raw_headers" ("Transfer-Encoding: gzip, gzip")
     endless      true: after the body, the pattern without end, until the client goes (with
                  length "auto" the Content-Length line announces 2**40 bytes)
     length       "auto" (default: a Content-Length line), "none" (no length: the connection
@@ -68,6 +70,7 @@ entry is an object with any of:
 Paths not in the table get "404 Not Found".
 """
 import argparse
+import gzip
 import base64
 import hashlib
 import itertools
@@ -171,6 +174,12 @@ def body_of(entry, raw):
         parts = (piece for text, count in encoded for piece in repeated(text, count))
     else:
         data = entry.get("body", "").encode(entry.get("encoding", "utf-8"))
+        parts, length = [data], len(data)
+    if entry.get("gzip_layers"):
+        # The body compressed that many times over (a gzip bomb from a large repeated body).
+        data = b"".join(parts)
+        for _ in range(int(entry["gzip_layers"])):
+            data = gzip.compress(data, 9)
         parts, length = [data], len(data)
     if entry.get("endless"):
         return itertools.chain(parts, pattern_pieces(None)), None
@@ -470,6 +479,20 @@ def make_test_certificates(directory):
     return made, unused
 
 
+def start_tls_listeners(directory, table, recorder, env):
+    """An HTTPS listener for each kind of make_test_certificates, answering from the table; their
+    origins and pins go into env (BRISEL_TLS_<KIND>_ORIGIN, BRISEL_TLS_<KIND>_PIN)."""
+    certificates, unused = make_test_certificates(directory)
+    for kind, (cert, key) in certificates.items():
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        sock = listen()
+        threading.Thread(target=accept_loop, args=(sock, table, recorder, context), daemon=True).start()
+        env["BRISEL_TLS_%s_ORIGIN" % kind] = "127.0.0.1:%d" % sock.getsockname()[1]
+        env["BRISEL_TLS_%s_PIN" % kind] = key_pin(key)
+    env["BRISEL_TLS_UNUSED_PIN"] = key_pin(unused)
+
+
 def start_proxy(directory, user, password):
     port = free_port()
     config = os.path.join(directory, "tinyproxy.conf")
@@ -516,16 +539,7 @@ def main():
         context = make_certificate(directory)
         threading.Thread(target=accept_loop, args=(secure, table, recorder, context), daemon=True).start()
         env["BRISEL_HTTPS_ORIGIN"] = table.origins["HTTPS_ORIGIN"] = "127.0.0.1:%d" % secure.getsockname()[1]
-        certificates, unused = make_test_certificates(directory)
-        for kind, (cert, key) in certificates.items():
-            kind_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-            kind_context.load_cert_chain(cert, key)
-            kind_socket = listen()
-            threading.Thread(target=accept_loop, args=(kind_socket, table, recorder, kind_context),
-                             daemon=True).start()
-            env["BRISEL_TLS_%s_ORIGIN" % kind] = "127.0.0.1:%d" % kind_socket.getsockname()[1]
-            env["BRISEL_TLS_%s_PIN" % kind] = key_pin(key)
-        env["BRISEL_TLS_UNUSED_PIN"] = key_pin(unused)
+        start_tls_listeners(directory, table, recorder, env)
     if args.proxy and shutil.which("tinyproxy"):
         env["BRISEL_PROXY_USER"] = "pu"
         env["BRISEL_PROXY_PASSWORD"] = "pw-42"
