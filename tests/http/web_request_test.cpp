@@ -496,6 +496,22 @@ TEST(WebRequestLimits, HugeHeaderBlocksAreRefusedWhereWindowsRefusesThem) {
   }
 }
 
+// A call that bounds its reply bounds the response's header block to 64 KB, Windows' default,
+// also where the transport would take more.
+TEST(WebRequestLimits, ACallThatBoundsItsReplyBoundsItsHead) {
+  RequestFailure failure = RequestFailure::kNone;
+  const Reply reply = Call(HttpUrl("/header-lines"), Bare({.maxReplyBytes = 1 << 20, .failure = &failure}));
+  if (kWineTransport) {
+    // Wine's WinHTTP takes WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE and goes on reading header
+    // blocks of any size.
+    EXPECT_EQ(reply.statusText, "200 OK");
+    return;
+  }
+  EXPECT_EQ(reply.statusText, kErrorNoResponse);
+  EXPECT_EQ(reply.text, "");
+  EXPECT_EQ(failure, RequestFailure::kNoAnswer);
+}
+
 struct Outcome {
   std::string status;  // the status text the call ends with
   std::string text;    // the reply it gives: what came of the 20-byte body
