@@ -356,8 +356,8 @@ const char* const kHostileNames[] = {"header lines without end", "gzip bomb unde
 
 // The peak memory of one download against a hostile service, cancelled after two seconds as the
 // deadline or a closed window would, measured in a child process of its own. The download ends in
-// failure whatever the shape: the head is refused past 64 KB, the coding is not undone, the body
-// is not read past 1 MB.
+// failure whatever the shape: the head is refused past 64 KB, the coding is not undone (the reply
+// is the bomb's bytes up to their first zero byte, not JSON), the body is not read past 1 MB.
 void HostileServicePeakMemory(benchmark::State& state) {
   const int shape = static_cast<int>(state.range(0));
   state.SetLabel(kHostileNames[shape]);
@@ -379,7 +379,7 @@ void HostileServicePeakMemory(benchmark::State& state) {
       const ProgramConfiguration configuration{.serviceBaseUrl = Text(("http://127.0.0.1:" + std::to_string(listener.port)).c_str())};
       const Text reply = DownloadRun::Ask(configuration, kLink, stop.get_token());
       const double above = static_cast<double>(StatusBytes("VmHWM:")) - before;
-      double result[2] = {above, reply.IsEmpty() ? 1.0 : 0.0};
+      double result[2] = {above, static_cast<double>(reply.View().size())};
       (void)!write(fds[1], result, sizeof result);
       _exit(0);  // the service's thread may still be sending
     }
@@ -389,7 +389,7 @@ void HostileServicePeakMemory(benchmark::State& state) {
     close(fds[0]);
     if (child > 0) waitpid(child, nullptr, 0);
     state.counters["peak_MB_above"] = result[0] / (1024.0 * 1024.0);
-    state.counters["failed"] = result[1];
+    state.counters["reply_bytes"] = result[1];  // what the request gave: never more than the cap
   }
 }
 BENCHMARK(HostileServicePeakMemory)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
