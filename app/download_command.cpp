@@ -62,7 +62,8 @@ Text DownloadRun::RequestBody(const Text& link) {
   return ConcatTexts("{\"url\":\"", EscapeJsonStringCharacters(link), "\"}");
 }
 
-Text DownloadRun::Ask(const ProgramConfiguration& configuration, const Text& link, RequestCancellation* cancellation) {
+Text DownloadRun::Ask(const ProgramConfiguration& configuration, const Text& link, std::stop_token stopToken,
+                      RequestFailure* failure) {
   const Text endpoint = ConcatTexts(configuration.serviceBaseUrl, "/downLoad");
   // The reply is the UTF-8 JSON it is: a charset that it declares inside changes nothing.
   return WebRequest(endpoint, {.method = kMethodPost,
@@ -70,7 +71,10 @@ Text DownloadRun::Ask(const ProgramConfiguration& configuration, const Text& lin
                                .extraHeaders = "Content-Type: application/json",
                                .maxReplyBytes = kMaxReplyBytes,
                                .decodeDeclaredCharset = false,
-                               .cancellation = cancellation});
+                               .stopToken = std::move(stopToken),
+                               .verifyCertificate = true,
+                               .keyPins = configuration.serviceKeyPins,
+                               .failure = failure});
 }
 
 DownloadOutcome DownloadRun::Read(const Text& reply) {
@@ -103,15 +107,17 @@ bool DownloadRun::IsDataUnchanged(const Text& address) {
 void DownloadCommand(MainWindow& window, const ProgramConfiguration& configuration) {
   DownloadRun run;
   window.SetDownloadBusy(true);
-  RequestWorker worker([configuration, link = window.LinkText()](RequestCancellation& cancellation) {
-    return DownloadRun::Ask(configuration, link, &cancellation);
+  RequestWorker worker([configuration, link = window.LinkText()](std::stop_token stopToken) {
+    return DownloadRun::Ask(configuration, link, std::move(stopToken));
   });
   const RequestWorker::End end = worker.Wait(configuration.downloadDeadline);
   // When the user has closed the window meanwhile, the program is ending: the request is
   // cancelled and nothing more is shown or opened.
   if (end == RequestWorker::End::kProgramEnding || !window.IsOpen()) return;
-  // A request past its deadline is cancelled and failed: its reply is empty.
-  const DownloadOutcome outcome = run.Read(worker.Reply());
+  // A request past its deadline is cancelled and failed.
+  const DownloadOutcome outcome = end == RequestWorker::End::kDeadlinePassed
+                                      ? DownloadOutcome{DownloadOutcome::kShowMessage, kDownloadFailed}
+                                      : run.Read(worker.Reply());
   if (outcome.kind == DownloadOutcome::kOpenAddress) {
     OpenUrl(outcome.text);
   } else {

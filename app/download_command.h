@@ -7,8 +7,10 @@
 // as a JSON string's characters and not checked; the reply is UTF-8 JSON, {"meta":{"success":true,"message":...},
 // "data":"http(s) address"}.
 
+#include <stop_token>
+
 #include "app/program_configuration.h"
-#include "http/request_cancellation.h"
+#include "http/web_request.h"
 #include "json/json_object.h"
 #include "values/text.h"
 
@@ -34,9 +36,11 @@ class DownloadRun {
 
   // Posts the link to the service; the reply as the request routine gives it, its bytes as they
   // came (empty on failure, when cancelled, and for a reply longer than the 1 MB that a reply of
-  // the service can need). Runs on any thread.
+  // the service can need). Only the service gets the link: its certificate is verified, or its
+  // key checked against the configuration's pins, before anything is sent. *failure (when
+  // given) receives why the request failed. Runs on any thread.
   [[nodiscard]] static Text Ask(const ProgramConfiguration& configuration, const Text& link,
-                                RequestCancellation* cancellation = nullptr);
+                                std::stop_token stopToken = {}, RequestFailure* failure = nullptr);
 
   // Reads the reply: "下载失败" when it is not JSON, the JSON text of meta.message when
   // meta.success is not the literal true (cut to 1,000 characters and "…"), the address of

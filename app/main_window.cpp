@@ -53,7 +53,7 @@ int RunProgram(const ProgramConfiguration& configuration) {
   const int exitCode = platform::RunMessageLoop();
   // A request that did not return when its download was given up may still sit in the transport:
   // the process ends at once, without tearing down what that thread stands on.
-  if (WorkersLetGo()) platform::EndProcess(exitCode);
+  if (WasAnyWorkerLetGo()) platform::EndProcess(exitCode);
   return exitCode;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 
 #include "platform/automation.h"
 #include "platform/window_system.h"
@@ -10,7 +11,7 @@ namespace brisel {
 
 namespace {
 
-std::atomic<bool> workersLetGo = false;
+std::atomic<bool> anyWorkerLetGo = false;
 
 using Clock = std::chrono::steady_clock;
 
@@ -22,7 +23,7 @@ constexpr auto kEndAfterCancel = std::chrono::milliseconds(1000);
 // Shared by the window's thread and the worker, and kept alive by whichever ends last.
 struct RequestWorker::Job {
   Work work;
-  RequestCancellation cancellation;
+  std::stop_source stop;
   std::unique_ptr<platform::WorkerSignal> done = platform::WorkerSignal::Create();
   Text reply;  // written by the worker before it raises `done`
 };
@@ -31,7 +32,7 @@ RequestWorker::RequestWorker(Work work) : job_(std::make_shared<Job>()) {
   job_->work = std::move(work);
   thread_ = std::thread([job = job_] {
     platform::CoInitialize();
-    job->reply = job->work(job->cancellation);
+    job->reply = job->work(job->stop.get_token());
     job->work = nullptr;  // what it holds goes on this thread
     platform::CoUninitialize();
     job->done->Raise();
@@ -47,7 +48,10 @@ RequestWorker::~RequestWorker() {
   if (job_->done->WaitRaised(static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)))) {
     thread_.join();
   } else {
-    workersLetGo = true;
+    // The last resort: the transport did not end the cancelled call. The worker owns what it
+    // touches, and its request stops at the reply's cap and at its next chunk.
+    anyWorkerLetGo = true;
+    std::fputs("brisel: a cancelled request did not end; it is let go\n", stderr);
     thread_.detach();
   }
 }
@@ -70,11 +74,11 @@ RequestWorker::End RequestWorker::Wait(std::chrono::milliseconds timeout) {
 
 void RequestWorker::Cancel() {
   if (cancelledAt_ == Clock::time_point()) cancelledAt_ = Clock::now();
-  job_->cancellation.Cancel();
+  job_->stop.request_stop();
 }
 
 Text RequestWorker::Reply() const { return answered_ ? job_->reply : Text(); }
 
-bool WorkersLetGo() { return workersLetGo; }
+bool WasAnyWorkerLetGo() { return anyWorkerLetGo; }
 
 }  // namespace brisel

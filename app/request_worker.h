@@ -10,25 +10,26 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <thread>
 
-#include "http/request_cancellation.h"
 #include "values/text.h"
 
 namespace brisel {
 
 class RequestWorker {
  public:
-  // What the worker runs: one request, cancellable through the object it is given. It must own
-  // everything it uses: a worker that does not end in time is let go.
-  using Work = std::function<Text(RequestCancellation& cancellation)>;
+  // What the worker runs: one request, cancelled when a stop of the token it is given is
+  // requested (from the window's thread). It must own everything it uses: a worker that does not
+  // end in time is let go.
+  using Work = std::function<Text(std::stop_token stopToken)>;
 
   // Starts the worker.
   explicit RequestWorker(Work work);
   RequestWorker(const RequestWorker&) = delete;
   RequestWorker& operator=(const RequestWorker&) = delete;
   // Cancels a request still running and gives the worker up to a second from the cancel to end;
-  // one that does not is let go (see WorkersLetGo).
+  // one that does not is let go (see WasAnyWorkerLetGo), which standard error says.
   ~RequestWorker();
 
   enum class End { kAnswered, kDeadlinePassed, kProgramEnding };
@@ -53,6 +54,6 @@ class RequestWorker {
 
 // True once a worker had to be let go while its request was still blocked: the program then
 // ends its process without running its static destructors beneath that thread.
-[[nodiscard]] bool WorkersLetGo();
+[[nodiscard]] bool WasAnyWorkerLetGo();
 
 }  // namespace brisel

@@ -19,9 +19,11 @@
 #include <cctype>
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <stop_token>
 #include <thread>
 
 #include "app/download_command.h"
@@ -341,6 +343,87 @@ void ReadAtTheCap(benchmark::State& state) {
   state.counters["peak_MB_above"] = PeakBytesAboveInChild(reply) / (1024.0 * 1024.0);
 }
 BENCHMARK(ReadAtTheCap)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+
+// A gzip bomb: 273 bytes that two rounds of gunzip make 64 MB of "0".
+const char* const kGzipBombHex =
+    "1f8b0800559d1e6b02ffeddcaf4a437114c0f1ab5e4114e60cae08f3fa162bc33fc1b460d8f2581386d1ec4496f60c8b"
+    "0b0b8b82d5e61ba8cd2a98869894eb761fe3773e9f74f28987c3f778b29375a7cde166f9f57c9fad8c8ad9df6763be9b"
+    "01000000891bbd3f6c6dac87a27cbdbcea01000000a91becd7f2ea28f0db3f3ab70e00000048deb8ddaa571f02cbbb9b"
+    "dc3a0000002079873f1f67d52de0a57c3ce8da0700000024ef4d300000000042110c000000805804030000002016c100"
+    "0000000846300000000062110c000000805804030000002016c1000000000846300000000062110c000000805866ed56"
+    "b17e0ca87f97b7a717db19000000913ced754e16d7ab21ff077a717187e3fe0000";
+
+// One answer that a hostile service sends without end or with a large decoding, on a connection of
+// its own: 0 header lines without end, 1 a gzip bomb under "Transfer-Encoding: gzip, gzip,
+// chunked", 2 a body without end.
+void ServeHostile(int listener, int shape) {
+  const int connection = accept(listener, nullptr, nullptr);
+  if (connection < 0) return;
+  char buffer[8192];
+  (void)!recv(connection, buffer, sizeof buffer, 0);
+  const auto put = [&](const std::string& bytes) {
+    return send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  };
+  if (shape == 1) {
+    std::string bomb;
+    for (const char* at = kGzipBombHex; at[0] != 0 && at[1] != 0; at += 2) {
+      bomb += static_cast<char>(std::stoi(std::string(at, 2), nullptr, 16));
+    }
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", bomb.size());
+    (void)put("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, gzip\r\nTransfer-Encoding: chunked\r\n\r\n" +
+              std::string(size) + bomb + "\r\n0\r\n\r\n");
+  } else {
+    bool ok = put(shape == 0 ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\n");
+    const std::string piece = shape == 0 ? std::string(64 * 1024 / 16, 'x').insert(0, "X-Line: ") + "\r\n"
+                                         : std::string(64 * 1024, '0');
+    while (ok) ok = put(piece);
+  }
+  close(connection);
+}
+const char* const kHostileNames[] = {"header lines without end", "gzip bomb under a transfer coding",
+                                     "a body without end"};
+
+// The peak memory of one download against a hostile service, cancelled after two seconds as the
+// deadline or a closed window would, measured in a child process of its own. The download ends in
+// failure whatever the shape: the head is refused past 64 KB, the coding is not undone (the reply
+// is the bomb's bytes up to their first zero byte, not JSON), the body is not read past 1 MB.
+void HostileServicePeakMemory(benchmark::State& state) {
+  const int shape = static_cast<int>(state.range(0));
+  state.SetLabel(kHostileNames[shape]);
+  for (auto _ : state) {
+    int fds[2];
+    if (pipe(fds) != 0) break;
+    const pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      const LoopbackListener listener = ListenOnLoopback(4);
+      std::thread service([&] { ServeHostile(listener.socket, shape); });
+      std::ofstream("/proc/self/clear_refs") << "5";
+      const double before = static_cast<double>(StatusBytes("VmRSS:"));
+      std::stop_source stop;
+      std::thread deadline([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        stop.request_stop();
+      });
+      const ProgramConfiguration configuration{.serviceBaseUrl = Text(("http://127.0.0.1:" + std::to_string(listener.port)).c_str())};
+      const Text reply = DownloadRun::Ask(configuration, kLink, stop.get_token());
+      const double above = static_cast<double>(StatusBytes("VmHWM:")) - before;
+      double result[2] = {above, static_cast<double>(reply.View().size())};
+      (void)!write(fds[1], result, sizeof result);
+      _exit(0);  // the service's thread may still be sending
+    }
+    close(fds[1]);
+    double result[2] = {-1, 0};
+    if (child < 0 || read(fds[0], result, sizeof result) != sizeof result) result[0] = -1;
+    close(fds[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    state.counters["peak_MB_above"] = result[0] / (1024.0 * 1024.0);
+    state.counters["reply_bytes"] = result[1];  // what the request gave: never more than the cap
+  }
+}
+BENCHMARK(HostileServicePeakMemory)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 }  // namespace brisel

@@ -4,6 +4,7 @@
 #include <array>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "http/charset_decoding.h"
@@ -27,6 +28,8 @@ using UniqueInternet = platform::UniqueHandle<platform::WinHttpHandle, &platform
 constexpr int32_t kDefaultTimeoutMs = 30000;
 // The largest piece of the reply read at once.
 constexpr uint32_t kMaxReadBytes = 1u << 20;
+// The response header block of a call that bounds its reply: Windows' default.
+constexpr uint32_t kMaxHeaderBytes = 64 * 1024;
 constexpr uint32_t kSecurityFlags = platform::kIgnoreUnknownCa | platform::kIgnoreCertWrongUsage |
                                     platform::kIgnoreCertCnInvalid | platform::kIgnoreCertDateInvalid;
 static_assert(kSecurityFlags == 0x3300);
@@ -52,30 +55,25 @@ bool SetOptionValue(platform::WinHttpHandle handle, uint32_t option, uint32_t va
 }  // namespace
 
 // The open handles of one call. Closing runs request, connection, session, once each, on every
-// path out: explicitly at an ending, by the destructor, or from another thread when the call's
-// cancellation says so (under its lock, which every access here takes).
+// path out: explicitly at an ending, by the destructor, or from the thread that requests a stop
+// of the call's token (its stop callback). The transport lets any thread close a handle while a
+// call on it waits, and refuses a closed one, so a handle taken here may be used after the lock.
 class RequestHandles {
  public:
   enum Slot { kSession, kConnection, kRequest };
 
-  explicit RequestHandles(RequestCancellation* cancellation)
-      : cancellation_(cancellation), mutex_(cancellation != nullptr ? cancellation->mutex_ : ownMutex_) {
-    const std::lock_guard lock(mutex_);
-    if (cancellation_ != nullptr) cancellation_->closeHandles_ = [this] { CloseLocked(); };
-  }
+  explicit RequestHandles(const std::stop_token& stopToken) : onStop_(stopToken, StopCallback{this}) {}
   RequestHandles(const RequestHandles&) = delete;
   RequestHandles& operator=(const RequestHandles&) = delete;
-  ~RequestHandles() {
-    const std::lock_guard lock(mutex_);
-    CloseLocked();
-    if (cancellation_ != nullptr) cancellation_->closeHandles_ = nullptr;
-  }
+  // The stop callback goes first (onStop_ is the last member): once it is gone no other thread
+  // touches the slots.
+  ~RequestHandles() = default;
 
-  // Keeps a handle just opened; a cancelled call closes it at once, and its slot stays empty.
+  // Keeps a handle just opened; after a stop it is closed at once, and its slot stays empty.
   void Keep(Slot slot, platform::WinHttpHandle handle) {
     const std::lock_guard lock(mutex_);
     UniqueInternet kept(handle);
-    if (cancellation_ == nullptr || !cancellation_->cancelled_) slots_[slot] = std::move(kept);
+    if (!stopped_) slots_[slot] = std::move(kept);
   }
 
   // The handle of a slot; null when it was never opened or has been closed.
@@ -90,16 +88,26 @@ class RequestHandles {
   }
 
  private:
+  struct StopCallback {
+    RequestHandles* handles;
+    void operator()() const {
+      const std::lock_guard lock(handles->mutex_);
+      handles->stopped_ = true;
+      handles->CloseLocked();
+    }
+  };
+
   void CloseLocked() {
     slots_[kRequest].Reset();
     slots_[kConnection].Reset();
     slots_[kSession].Reset();
   }
 
-  RequestCancellation* cancellation_;
-  std::mutex ownMutex_;
-  std::mutex& mutex_;
+  mutable std::mutex mutex_;
+  bool stopped_ = false;
   std::array<UniqueInternet, 3> slots_;
+  // Runs at once when the stop was requested before the call.
+  std::stop_callback<StopCallback> onStop_;
 };
 
 const char* RequestVerb(int32_t method) {
@@ -129,7 +137,7 @@ class RequestCall {
       : url_(url),
         options_(options),
         detector_(options.decodeDeclaredCharset ? std::make_optional<RegexObject>() : std::nullopt),
-        handles_(options.cancellation),
+        handles_(options.stopToken),
         cookies_(OutputOr(options.cookies, scratchCookies_)),
         newCookies_(OutputOr(options.newCookies, scratchNewCookies_)),
         responseHeaders_(OutputOr(options.responseHeaders, scratchHeaders_)),
@@ -150,7 +158,7 @@ class RequestCall {
       if (const StepResult ending = (this->*step)()) return End(*ending);
     }
     ReadHeaderLines();
-    failure_ = RequestFailure::kNone;
+    failure_ = bodyFailure_;
     Text replyText = TakeReply();
     ProcessEvents();
     handles_.Close();
@@ -164,7 +172,7 @@ class RequestCall {
 
   Text End(const Ending& ending) {
     if (ending.statusText != nullptr) statusText_ = ending.statusText;
-    failure_ = ending.failure;
+    failure_ = options_.stopToken.stop_requested() ? RequestFailure::kCancelled : ending.failure;
     if (!ending.early) ProcessEvents();
     handles_.Close();
     return Text();
@@ -254,9 +262,25 @@ class RequestCall {
   }
 
   StepResult SetOptions() {
-    // Certificate errors never stop an HTTPS request; set on plain HTTP requests too.
-    if (!SetOptionValue(Request(), platform::kOptionSecurityFlags, kSecurityFlags)) {
-      return Ending{kErrorSecurityFlags, true};
+    // Certificate errors never stop an HTTPS request, set on plain HTTP requests too; unless the
+    // caller wants the server verified: then the transport's own check stays on, or the pins
+    // replace it.
+    const bool pinned = options_.verifyCertificate && !options_.keyPins.IsEmpty();
+    if (!options_.verifyCertificate || pinned) {
+      if (!SetOptionValue(Request(), platform::kOptionSecurityFlags, kSecurityFlags)) {
+        return Ending{kErrorSecurityFlags, true};
+      }
+    }
+    if (pinned) {
+      ByteSet pins = AnsiToUtf16(options_.keyPins);
+      if (!platform::WinHttpSetOption(Request(), platform::kOptionServerKeyPins, pins.MutableData(),
+                                      static_cast<uint32_t>(pins.Length() - 2))) {
+        return Ending{kErrorSecurityFlags, true};
+      }
+    }
+    // A caller that bounds the reply bounds its head too, where the transport would take more.
+    if (options_.maxReplyBytes > 0) {
+      (void)SetOptionValue(Request(), platform::kOptionMaxResponseHeaderSize, kMaxHeaderBytes);
     }
     // Without cookies of the caller's, the transport neither stores nor sends cookies of its own.
     // With them, its own handling stays on (the default), and option 79 with value 1 switches on
@@ -292,10 +316,10 @@ class RequestCall {
     const ByteSet& body = options_.bodyBytes.IsEmpty() ? bodyFromText : options_.bodyBytes;
     const uint32_t bodyLength = static_cast<uint32_t>(body.Length());
     if (!platform::WinHttpSendRequest(Request(), nullptr, 0, ByteSetData(body), bodyLength, bodyLength, 0)) {
-      return Ending{kErrorSend};
+      return Ending{kErrorSend, false, TransportFailure(RequestFailure::kBeforeAnswer)};
     }
     if (!platform::WinHttpReceiveResponse(Request(), nullptr)) {
-      return Ending{kErrorNoResponse, false, RequestFailure::kNoAnswer};
+      return Ending{kErrorNoResponse, false, TransportFailure(RequestFailure::kNoAnswer)};
     }
     return kGoOn;
   }
@@ -305,8 +329,13 @@ class RequestCall {
   StepResult ReadBody() {
     std::vector<uint8_t, ReportingAllocator<uint8_t>> chunk;
     for (;;) {
+      // A cancelled call reads no further, even where the transport would go on.
+      if (options_.stopToken.stop_requested()) return Ending{kErrorRead, false, RequestFailure::kCancelled};
       uint32_t available = 0;
-      if (!platform::WinHttpQueryDataAvailable(Request(), &available)) break;
+      if (!platform::WinHttpQueryDataAvailable(Request(), &available)) {
+        NoteReadFailure();
+        break;
+      }
       // The count is the system's 32-bit signed number: "fewer than 1 byte" takes in the -1 that
       // Wine's WinHTTP reports after a connection reset inside the header block (reading it would
       // crash inside Wine).
@@ -316,6 +345,7 @@ class RequestCall {
       chunk.assign(size, 0);
       uint32_t read = 0;
       if (!platform::WinHttpReadData(Request(), chunk.data(), size, &read)) {
+        NoteReadFailure();
         statusText_ = kErrorRead;  // not an ending: what was read so far is used
         break;
       }
@@ -328,6 +358,35 @@ class RequestCall {
       body_.Append(chunk.data(), got);
     }
     return kGoOn;
+  }
+
+  // A failed read of the body is not an ending; a time-out there is told all the same, and the
+  // reply is then what was read.
+  void NoteReadFailure() {
+    const RequestFailure cause = TransportFailure(RequestFailure::kNone);
+    if (cause != RequestFailure::kNone) bodyFailure_ = cause;
+  }
+
+  // Why the transport call just made failed, from its last error; `step` when it does not say.
+  [[nodiscard]] static RequestFailure TransportFailure(RequestFailure step) {
+    switch (platform::GetLastError()) {
+      case platform::kErrorTimeout:
+        return RequestFailure::kTimedOut;
+      case platform::kErrorOperationCancelled:
+        return RequestFailure::kCancelled;
+      case platform::kErrorSecureCertDateInvalid:
+      case platform::kErrorSecureCertCnInvalid:
+      case platform::kErrorSecureInvalidCa:
+      case platform::kErrorSecureCertRevFailed:
+      case platform::kErrorSecureChannelError:
+      case platform::kErrorSecureInvalidCert:
+      case platform::kErrorSecureCertRevoked:
+      case platform::kErrorSecureFailure:
+      case platform::kErrorSecureCertWrongUsage:
+        return RequestFailure::kCertificate;
+      default:
+        return step;
+    }
   }
 
   // The raw header block, and the status ("HTTP/1.1 200 OK\r\n..." gives "200 OK": from the
@@ -397,6 +456,7 @@ class RequestCall {
   uint16_t port_ = 0;
   bool secure_ = false;
   ByteSet body_;
+  RequestFailure bodyFailure_ = RequestFailure::kNone;  // why the body's read ended early, if it says
 };
 
 }  // namespace

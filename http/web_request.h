@@ -24,14 +24,17 @@
 // maxReplyBytes is an ending: 713, the empty Text, and no output but *statusText written.
 //
 // The call runs on the caller's thread, which may be a worker: ProcessEvents does nothing on a
-// thread other than the window's, and another thread can end a blocked call through
-// `cancellation`.
+// thread other than the window's, and another thread ends the call through the stop source of
+// `stopToken`: its stop callback closes the call's handles, which ends a transport call blocked
+// on them, and the call fails at the step it was in (kCancelled). A stop requested before the call
+// fails it at its first handle; between body chunks the call looks at the token itself, so that
+// it stops reading even where the transport would go on.
 //
 // Window messages are dispatched (ProcessEvents) once per response header line, once in the
 // charset step and once before the handles are closed; never while the transport waits or reads.
 #include <cstdint>
+#include <stop_token>
 
-#include "http/request_cancellation.h"
 #include "values/byte_set.h"
 #include "values/text.h"
 
@@ -59,11 +62,12 @@ enum class RequestFailure : int32_t {
   kNone,          // the call went through (a failed read after the head keeps what it read)
   kBeforeAnswer,  // a step up to and including sending the request failed (700 to 711)
   kNoAnswer,      // the request went out, but no response came ("712 服务器未响应!")
-  kTimedOut,      // one of the transport's stage time-outs passed
+  kTimedOut,      // one of the transport's stage time-outs passed (in the body: what was read is
+                  // still returned, as for any failed read)
   kCertificate,   // the server's certificate, or its key against the caller's pins, was refused
   kReplyTooLong,  // the body grew past maxReplyBytes ("713 读取数据失败!")
   kNoHeaders,     // the response's header block could not be had
-  kCancelled,     // the caller cancelled the call
+  kCancelled,     // the caller cancelled the call (stopToken)
 };
 
 struct WebRequestOptions {
@@ -112,18 +116,22 @@ struct WebRequestOptions {
   bool normaliseNames = true;
   // Largest reply body the call accepts; 0 (or less): no limit but the values' own (a ByteSet
   // holds at most kMaxValueLength bytes; more ends the program with the fatal error box). A reply
-  // that grows past it is not read on: the call fails with "713 读取数据失败!".
+  // that grows past it is not read on: the call fails with "713 读取数据失败!". A call with a
+  // limit also limits the response's header block to 64 KB (as Windows does by default); a larger
+  // block fails the receive ("712 服务器未响应!").
   int64_t maxReplyBytes = 0;
   // Re-decode an HTML reply by the charset its meta tag declares (below). False: the reply is
   // the body's bytes as they came, whatever it declares.
   bool decodeDeclaredCharset = true;
-  // Lets another thread cancel the call (http/request_cancellation.h); null: it cannot be.
-  RequestCancellation* cancellation = nullptr;
+  // Lets another thread cancel the call through its stop source; a token without one: it cannot
+  // be.
+  std::stop_token stopToken{};
   // False (the default): certificate errors never stop an HTTPS request, as every caller of the
   // routine expects. True: the server's certificate must chain to a root that the system
   // trusts, name the host and be in date; or, when keyPins is given, the server's public key
-  // must match one of the pins. A refused certificate ends the call before the request is sent
-  // (kCertificate).
+  // must match one of the pins (self-signed included; the chain, name and dates are then not
+  // looked at). A refused certificate ends the call before the request is sent (kCertificate,
+  // with the send's error text).
   bool verifyCertificate = false;
   // With verifyCertificate: "sha256//BASE64" pins of SubjectPublicKeyInfo, separated by ";".
   Text keyPins{};

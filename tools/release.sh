@@ -2,6 +2,7 @@
 # Builds every release artefact into dist/ for one download service:
 #
 #   SERVICE_BASE_URL=https://your.service.host bash tools/release.sh
+#   SERVICE_BASE_URL=https://your.service.host SERVICE_KEY_PIN='sha256//...;sha256//...' bash tools/release.sh
 #   bash tools/release.sh --demo http://127.0.0.1:8080     (a demo release for a local service)
 #
 # dist/brisel-VERSION-setup.exe   the Windows setup program (NSIS)
@@ -9,7 +10,9 @@
 # dist/brisel_VERSION_amd64.deb   the Debian 12 package
 # dist/SHA256SUMS                 their checksums
 #
-# The service's address is built into the program, so a release is made for one service. The
+# The service's address is built into the program, so a release is made for one service, and
+# only for an https:// one: the download verifies the service's certificate (or, with
+# SERVICE_KEY_PIN, checks the service's key against the pins) before it sends the user's link. The
 # optimised builds live in build/release-windows and build/release-linux, apart from the test
 # builds. BRISEL_DIST names another folder for the artefacts than dist/ (the release test's
 # demo release goes there, so that it never replaces a real release).
@@ -41,15 +44,22 @@ else
     echo "  bash tools/release.sh --demo http://127.0.0.1:8080" >&2
     exit 2
   fi
+  if [[ "$service" != https://* ]]; then
+    echo "tools/release.sh: the download service's address must be https://; got '$service'" >&2
+    echo "Over plain http anyone on the user's network could answer in the service's place." >&2
+    exit 2
+  fi
 fi
+pins="${SERVICE_KEY_PIN:-}"
 
 bash tools/setup.sh release
 
 # The optimised Windows build is configured first: its configure step writes the product's facts
 # (version and names, from cmake/product.cmake) that name the artefacts.
-cmake --preset release-windows "-DSERVICE_BASE_URL=$service" >/dev/null
+cmake --preset release-windows "-DSERVICE_BASE_URL=$service" "-DSERVICE_KEY_PIN=$pins" >/dev/null
 source build/release-windows/generated/product.env
 version="$BRISEL_VERSION"
+# Two jobs: other builds may share the machine.
 jobs=2
 setup="brisel-$version-setup.exe"
 portable="brisel-$version-win32.zip"
@@ -80,7 +90,7 @@ python3 packaging/windows/portable_zip.py "$dist/$portable" "brisel.exe=$stage/b
 echo "=== Linux build and Debian package for $service"
 # With Debian's hardening flags, as a package built by Debian's own tools would have.
 flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
-cmake --preset release-linux "-DSERVICE_BASE_URL=$service" \
+cmake --preset release-linux "-DSERVICE_BASE_URL=$service" "-DSERVICE_KEY_PIN=$pins" \
   "-DCMAKE_C_FLAGS=$(flags CPPFLAGS) $(flags CFLAGS)" "-DCMAKE_CXX_FLAGS=$(flags CPPFLAGS) $(flags CXXFLAGS)" \
   "-DCMAKE_EXE_LINKER_FLAGS=$(flags LDFLAGS)" >/dev/null
 cmake --build build/release-linux -j"$jobs"
@@ -89,4 +99,9 @@ cp "build/release-linux/package/$package" "$dist/"
 
 (cd "$dist" && sha256sum "$setup" "$portable" "$package" >SHA256SUMS)
 echo "=== Release $version for $service in $dist:"
+if [ -n "$pins" ]; then
+  echo "pinned: the download accepts only a service key matching $pins"
+else
+  echo "not pinned: the download accepts a service certificate that the user's system trusts"
+fi
 (cd "$dist" && ls -l "$setup" "$portable" "$package" SHA256SUMS)

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/linux/winhttp_handles.h"
@@ -77,7 +78,13 @@ bool WinHttpSetCredentials(WinHttpHandle request, uint32_t authTargets, uint32_t
 
 bool WinHttpSetOption(WinHttpHandle handle, uint32_t option, void* buffer, uint32_t bufferLength) {
   const std::shared_ptr<Request> r = Find<Request>(handle);
-  if (r == nullptr || buffer == nullptr || bufferLength != sizeof(uint32_t)) return false;
+  if (r == nullptr || buffer == nullptr) return false;
+  if (option == kOptionServerKeyPins) {
+    std::u16string pins(bufferLength / sizeof(char16_t), u'\0');
+    std::memcpy(pins.data(), buffer, pins.size() * sizeof(char16_t));
+    return r->SetKeyPins(pins);
+  }
+  if (bufferLength != sizeof(uint32_t)) return false;
   uint32_t value = 0;
   std::memcpy(&value, buffer, sizeof value);
   return r->SetOption(option, value);
@@ -141,5 +148,7 @@ bool WinHttpQueryHeaders(WinHttpHandle request, uint32_t infoLevel, const char16
 // May come from another thread while a call on the handle waits: that call returns at once and
 // fails, and the object goes when it does.
 bool WinHttpCloseHandle(WinHttpHandle handle) { return winhttp::CloseHandle(handle); }
+
+uint32_t GetLastError() { return winhttp::LastError(); }
 
 }  // namespace brisel::platform

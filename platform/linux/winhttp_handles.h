@@ -27,7 +27,8 @@ struct HandleObject {
 [[nodiscard]] WinHttpHandle OpenHandle(std::shared_ptr<HandleObject> object);
 
 // The object an open handle stands for, held for the caller's use; null for a closed, unknown or
-// null handle, or one of another kind.
+// null handle, or one of another kind, and the thread's last error then says which:
+// kErrorOperationCancelled for a closed handle.
 [[nodiscard]] std::shared_ptr<HandleObject> FindHandle(WinHttpHandle handle, HandleKind kind);
 template <class T>
 [[nodiscard]] std::shared_ptr<T> Find(WinHttpHandle handle) {
@@ -36,5 +37,9 @@ template <class T>
 
 // Takes the handle out of the table and marks its object closed; false for an unknown handle.
 bool CloseHandle(WinHttpHandle handle);
+
+// The calling thread's last error (GetLastError), set where a call fails.
+void SetLastError(uint32_t error);
+[[nodiscard]] uint32_t LastError();
 
 }  // namespace brisel::platform::winhttp

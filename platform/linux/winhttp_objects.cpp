@@ -74,9 +74,19 @@ bool Request::SetOption(uint32_t option, uint32_t value) {
       // Revocation checks of server certificates: certificates are not checked at all while
       // their errors are ignored, so there is nothing to switch on.
       return value == kEnableSslRevocation;
+    case kOptionMaxResponseHeaderSize:
+      if (value == 0) return false;
+      maxHeaderBytes = value;
+      return true;
     default:
       return false;
   }
+}
+
+bool Request::SetKeyPins(std::u16string_view pins) {
+  if (pins.empty()) return false;
+  keyPins = Utf16ToUtf8(pins);
+  return true;
 }
 
 void Request::OnClose() { curl_multi_wakeup(multi.Get()); }

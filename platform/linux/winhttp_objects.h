@@ -50,6 +50,8 @@ struct Request final : HandleObject {
   bool SetCredentials(uint32_t target, uint32_t scheme, std::u16string_view user, std::u16string_view password);
   // WinHttpSetOption with its 4-byte value.
   bool SetOption(uint32_t option, uint32_t value);
+  // WinHttpSetOption with kOptionServerKeyPins: libcurl takes the pins in the same form.
+  bool SetKeyPins(std::u16string_view pins);
   // Wakes the transfer that waits in the multi handle.
   void OnClose() override;
 
@@ -62,6 +64,8 @@ struct Request final : HandleObject {
   const bool secure;
   std::optional<Credentials> serverCredentials, proxyCredentials;
   uint32_t securityFlags = 0;
+  std::string keyPins;  // "sha256//...;sha256//...", empty: none
+  std::size_t maxHeaderBytes = kMaxHeaderBytes;
   bool cookiesDisabled = false;
   bool redirectsDisabled = false;
   std::vector<HeaderLine> headers;  // added by the caller

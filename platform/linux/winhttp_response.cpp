@@ -7,7 +7,7 @@
 
 namespace brisel::platform::winhttp {
 
-ResponseHead::Progress ResponseHead::AddLine(std::string_view line) {
+ResponseHead::Progress ResponseHead::AddLine(std::string_view line, std::size_t maxBytes) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.empty()) {
     if (lines_.empty()) return Progress::kMore;
@@ -22,7 +22,7 @@ ResponseHead::Progress ResponseHead::AddLine(std::string_view line) {
     return Progress::kComplete;
   }
   bytes_ += line.size() + 2;
-  if (bytes_ > kMaxHeaderBytes) return Progress::kTooLarge;
+  if (bytes_ > maxBytes) return Progress::kTooLarge;
   if (lines_.empty()) {
     // "HTTP/1.1 200 OK": the status code after the first blank.
     const std::size_t blank = line.find(' ');

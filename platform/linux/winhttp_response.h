@@ -25,8 +25,8 @@ class ResponseHead {
 
   // Takes one line with or without its line end. An empty line ends the head, unless nothing
   // came before it; the head of an interim response (1xx) is dropped and the next one read.
-  // Once the lines (each counted with a CR LF) exceed kMaxHeaderBytes the head is too large.
-  Progress AddLine(std::string_view line);
+  // Once the lines (each counted with a CR LF) exceed maxBytes the head is too large.
+  Progress AddLine(std::string_view line, std::size_t maxBytes = kMaxHeaderBytes);
 
   [[nodiscard]] bool Complete() const { return complete_; }
   // The status line first, then the header lines, without line ends.

@@ -23,6 +23,46 @@ constexpr std::size_t kHeldBodyLimit = 512 * 1024;
 // (WINHTTP_OPTION_MAX_RESPONSE_DRAIN_SIZE).
 constexpr std::size_t kMaxDrainBytes = 1024 * 1024;
 
+// Whether libcurl frames the body by chunks: a Transfer-Encoding line names "chunked".
+bool IsChunked(const ResponseHead& head) {
+  for (const std::string& line : head.Lines()) {
+    const std::optional<std::string_view> value = HeaderLineValue(line, "Transfer-Encoding");
+    if (!value) continue;
+    std::string lower(*value);
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower.find("chunked") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// WinHTTP's error for a transfer that ended without reaching what its caller waited for.
+uint32_t TransferError(const Transfer& t) {
+  constexpr uint32_t kErrorCannotConnect = 12029;       // ERROR_WINHTTP_CANNOT_CONNECT
+  constexpr uint32_t kErrorConnectionError = 12030;     // ERROR_WINHTTP_CONNECTION_ERROR
+  constexpr uint32_t kErrorNameNotResolved = 12007;     // ERROR_WINHTTP_NAME_NOT_RESOLVED
+  constexpr uint32_t kErrorResponseDrainOverflow = 12184;  // ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW
+  if (t.headerOverflow) return kErrorHeaderSizeOverflow;
+  if (t.drainOverflow) return kErrorResponseDrainOverflow;
+  switch (t.result) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return kErrorTimeout;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return kErrorNameNotResolved;
+    case CURLE_COULDNT_CONNECT:
+      return kErrorCannotConnect;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return kErrorSecureFailure;
+    case CURLE_SSL_CONNECT_ERROR:
+      return kErrorSecureChannelError;
+    default:
+      return kErrorConnectionError;
+  }
+}
+
 // ---- curl callbacks -----------------------------------------------------------------------
 
 size_t OnRead(char* buffer, size_t size, size_t count, void* context) {
@@ -43,7 +83,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* context) {
   auto* t = static_cast<Transfer*>(context);
   const std::size_t n = size * count;
   t->lastProgress = Clock::now();
-  if (t->head.AddLine(std::string_view(data, n)) == ResponseHead::Progress::kTooLarge) {
+  if (t->head.AddLine(std::string_view(data, n), t->maxHeaderBytes) == ResponseHead::Progress::kTooLarge) {
     t->headerOverflow = true;
     return 0;  // ends the transfer
   }
@@ -64,7 +104,12 @@ size_t OnWrite(char* data, size_t size, size_t count, void* context) {
     t->paused = true;
     return CURL_WRITEFUNC_PAUSE;
   }
-  t->held.append(data, n);
+  if (!t->chunked) t->chunked = IsChunked(t->head);
+  if (*t->chunked) {
+    t->chunks.Feed(std::string_view(data, n), t->held);
+  } else {
+    t->held.append(data, n);
+  }
   return n;
 }
 
@@ -124,9 +169,16 @@ void SetOptions(CURL* e, Transfer& t, const Request& r, bool secure) {
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024L);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, session.connectMs)));
+  // Without the ignore flags the server is verified against the system's CA store (libcurl's
+  // default bundle); pins are checked by libcurl in the handshake, before anything is sent.
   const bool ignoreCertificates = (r.securityFlags & (kIgnoreUnknownCa | kIgnoreCertCnInvalid)) != 0;
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, ignoreCertificates ? 0L : 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, ignoreCertificates ? 0L : 2L);
+  if (!r.keyPins.empty()) curl_easy_setopt(e, CURLOPT_PINNEDPUBLICKEY, r.keyPins.c_str());
+  // WinHTTP takes off no transfer coding but chunked, and no content coding unless asked: the
+  // body comes as it came, de-chunked by the write callback.
+  curl_easy_setopt(e, CURLOPT_HTTP_TRANSFER_DECODING, 0L);
+  curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   const std::string& proxy = secure ? session.httpsProxy : session.httpProxy;
   if (!proxy.empty()) {
     const std::string proxyUrl = "http://" + proxy;
@@ -154,6 +206,7 @@ bool StartTransfer(Request& r) {
 
   auto t = std::make_unique<Transfer>();
   t->multi = r.multi.Get();
+  t->maxHeaderBytes = r.maxHeaderBytes;
   t->easy.Reset(curl_easy_init());
   if (!t->easy) return false;
   const bool sendsBody = r.currentVerb != u"HEAD";
@@ -183,15 +236,19 @@ template <class Condition>
 bool Drive(const Request& r, int stallMs, Condition reached) {
   Transfer& t = *r.transfer;
   t.lastProgress = Clock::now();  // each wait has the whole time-out
+  const auto fail = [&](uint32_t error) {
+    SetLastError(error);
+    return false;
+  };
   for (;;) {
-    if (r.closed) return false;
+    if (r.closed) return fail(kErrorOperationCancelled);
     if (reached()) return true;
-    if (t.done) return false;
+    if (t.done) return fail(TransferError(t));
     int running = 0;
     if (curl_multi_perform(t.multi, &running) != CURLM_OK) {
       t.done = true;
       t.result = CURLE_FAILED_INIT;
-      return reached();
+      return reached() || fail(TransferError(t));
     }
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(t.multi, &queued)) {
@@ -201,9 +258,9 @@ bool Drive(const Request& r, int stallMs, Condition reached) {
       }
     }
     if (reached()) return true;
-    if (t.done) return false;
+    if (t.done) return fail(TransferError(t));
     const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t.lastProgress).count();
-    if (stallMs > 0 && idle >= stallMs) return false;
+    if (stallMs > 0 && idle >= stallMs) return fail(kErrorTimeout);
     const int wait = stallMs > 0 ? static_cast<int>(std::min<long long>(stallMs - idle, 200)) : 200;
     curl_multi_poll(t.multi, nullptr, 0, std::max(wait, 1), nullptr);
   }
@@ -211,7 +268,11 @@ bool Drive(const Request& r, int stallMs, Condition reached) {
 
 // Sends the current request: true once the connection stands and the body is handed over.
 bool SendCurrent(Request& r) {
-  if (!StartTransfer(r)) return false;
+  if (!StartTransfer(r)) {
+    constexpr uint32_t kErrorInvalidUrl = 12005;  // ERROR_WINHTTP_INVALID_URL
+    SetLastError(kErrorInvalidUrl);
+    return false;
+  }
   Transfer& t = *r.transfer;
   const int stall = std::max(r.connection->session->sendMs, r.connection->session->connectMs);
   return Drive(r, stall, [&] { return (t.connected && t.bodySent == t.bodyLength) || t.head.Complete(); });
@@ -224,6 +285,59 @@ void Resume(Transfer& t) {
 }
 
 }  // namespace
+
+void ChunkDecoder::Feed(std::string_view raw, std::string& out) {
+  std::size_t at = 0;
+  while (at < raw.size() && state_ != State::kDone) {
+    const char c = raw[at];
+    switch (state_) {
+      case State::kSize: {
+        const int digit = c >= '0' && c <= '9' ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit >= 0) {
+          remaining_ = remaining_ * 16 + static_cast<std::size_t>(digit);
+        } else {
+          state_ = State::kExtension;
+          continue;  // the same byte ends the size
+        }
+        ++at;
+        break;
+      }
+      case State::kExtension:
+        ++at;
+        if (c == '\n') {
+          state_ = remaining_ == 0 ? State::kTrailer : State::kData;
+          lineEmpty_ = true;
+        }
+        break;
+      case State::kData: {
+        const std::size_t n = std::min(remaining_, raw.size() - at);
+        out.append(raw.substr(at, n));
+        at += n;
+        remaining_ -= n;
+        if (remaining_ == 0) state_ = State::kDataEnd;
+        break;
+      }
+      case State::kDataEnd:
+        ++at;
+        if (c == '\n') state_ = State::kSize;
+        break;
+      case State::kTrailer:
+        ++at;
+        if (c == '\n') {
+          if (lineEmpty_) state_ = State::kDone;
+          lineEmpty_ = true;
+        } else if (c != '\r') {
+          lineEmpty_ = false;
+        }
+        break;
+      case State::kDone:
+        break;
+    }
+  }
+}
 
 bool TransportReady() {
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -265,7 +379,11 @@ bool ReceiveResponse(Request& r) {
       r.responseReceived = true;
       return true;
     }
-    if (redirects >= kMaxRedirects) return false;
+    if (redirects >= kMaxRedirects) {
+      constexpr uint32_t kErrorRedirectFailed = 12156;  // ERROR_WINHTTP_REDIRECT_FAILED
+      SetLastError(kErrorRedirectFailed);
+      return false;
+    }
     // The redirect's body is read to its end and dropped.
     t.discardBody = true;
     t.discarded = t.HeldCount();

@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/linux/winhttp_response.h"
 #include "platform/ownership.h"
@@ -20,6 +22,21 @@ struct Request;
 using UniqueEasy = UniqueHandle<CURL*, &curl_easy_cleanup>;
 using UniqueMulti = UniqueHandle<CURLM*, &curl_multi_cleanup>;
 using UniqueHeaderList = UniqueHandle<curl_slist*, &curl_slist_free_all>;
+
+// The chunked transfer coding taken off a body that libcurl hands over as it came: libcurl
+// decodes no transfer coding here (it would decode "gzip" too, which WinHTTP passes on as it
+// is), and frames the message by its chunks all the same.
+class ChunkDecoder {
+ public:
+  // Appends the data bytes of `raw` to `out`; the framing is dropped.
+  void Feed(std::string_view raw, std::string& out);
+
+ private:
+  enum class State { kSize, kExtension, kData, kDataEnd, kTrailer, kDone };
+  State state_ = State::kSize;
+  std::size_t remaining_ = 0;
+  bool lineEmpty_ = true;  // in the trailer: nothing but the line end yet on this line
+};
 
 // One curl transfer: one request and its response.
 struct Transfer {
@@ -46,11 +63,14 @@ struct Transfer {
   bool connected = false;  // curl is about to send the request (the connection stands)
 
   // Response.
+  std::size_t maxHeaderBytes = kMaxHeaderBytes;
   ResponseHead head;
   bool headerOverflow = false;
   bool discardBody = false;  // a redirect's body is read and thrown away
   std::size_t discarded = 0;
   bool drainOverflow = false;  // more of it than WinHTTP drains
+  std::optional<bool> chunked;  // the body's framing, known with its first bytes
+  ChunkDecoder chunks;
   std::string held;            // body bytes received and not yet read
   std::size_t heldStart = 0;
   bool paused = false;
@@ -63,6 +83,10 @@ struct Transfer {
 
 // libcurl set up for the process; WinHttpCheckPlatform.
 [[nodiscard]] bool TransportReady();
+
+// Each of these four sets the thread's last error when it fails (kErrorTimeout for a stage that
+// saw nothing move for its time-out, kErrorOperationCancelled for a closed request, the
+// certificate errors for a refused server).
 
 // WinHttpSendRequest's work: the request to its connection's host with this body (the caller
 // keeps it). True once the connection stands and the body is handed over.

@@ -18,6 +18,8 @@ The command finds the service through its environment:
         closed       while it exists nothing listens on the port; "closed.done" says so
         deaf         while it exists the port listens but nothing is accepted (connections
                      wait in the backlog unanswered)
+    BRISEL_TLS_*           HTTPS listeners answering from the same table, on free ports, with
+                           certificates of several kinds (tests/support/http_server.py)
 (paths in Windows form "Z:\\..." with --windows-paths). The exit code is the command's.
 """
 import argparse
@@ -137,6 +139,9 @@ def main():
     env["BRISEL_HTTP_ORIGIN"] = "127.0.0.1:%d" % args.port
     env["BRISEL_HTTP_LOG"] = host(log_path)
     env["BRISEL_SERVICE_SCRIPT"] = host(script)
+    # HTTPS listeners with certificates of each kind and their key pins, answering from the same
+    # table (http_server.py, BRISEL_TLS_*).
+    http_server.start_tls_listeners(directory, table, recorder, env)
     try:
         return subprocess.call(command, env=env)
     finally:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <span>
@@ -44,6 +45,14 @@ bool WaitUntil(const std::function<bool()>& condition, int seconds = 30) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return true;
+}
+
+void SetEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+  _putenv_s(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
 }
 
 // One answer of the scripted service (an entry of download_server.py's table).
@@ -319,6 +328,62 @@ TEST_F(DownloadTest, SendsTheLinkAsItsGbkBytesInAJsonString) {
   }
 }
 
+// Only the service gets the link: the program's request verifies the service's certificate, or
+// checks its key against the build's pins, before the link goes out. Each row starts the program
+// built for one of the service's HTTPS listeners. No certificate here chains to a root that the
+// system trusts (its store is never touched): verification shows in its refusals, pins in their
+// acceptance.
+TEST_F(DownloadTest, OnlyTheServiceReceivesTheLink) {
+  using testing::TlsOrigin;
+  using testing::TlsPin;
+  const std::string address = "http://127.0.0.1:9/files/verified.pdf";
+  struct Case {
+    const char* what;
+    std::string origin;
+    std::string pins;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"self-signed for another name", TlsOrigin("OTHER_NAME"), "", false},
+      {"self-signed for 127.0.0.1", TlsOrigin("IP"), "", false},
+      {"expired", TlsOrigin("EXPIRED"), "", false},
+      {"a matching pin", TlsOrigin("IP"), TlsPin("IP"), true},
+      {"one of two pins matching", TlsOrigin("IP"), TlsPin("UNUSED") + ";" + TlsPin("IP"), true},
+      {"a mismatched pin", TlsOrigin("IP"), TlsPin("UNUSED"), false},
+  };
+  Service::Answer(Success("\"" + address + "\""));
+  std::vector<std::string> opened;
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string link = "https://wenku.baidu.com/view/pinned.html?row=" + std::to_string(++row);
+    ASSERT_FALSE(c.origin.empty()) << "the service runs without its HTTPS listeners";
+    CloseAndWait();
+    SetEnvironment("BRISEL_TEST_SERVICE_BASE_URL", "https://" + c.origin);
+    SetEnvironment("BRISEL_TEST_SERVICE_KEY_PINS", c.pins);
+    Start();
+    Download(std::u16string(link.begin(), link.end()));
+    if (c.opens) {
+      opened.push_back(address);
+      EXPECT_EQ(testing::WaitForOpenedAddresses(opened.size()), opened);
+      EXPECT_EQ(BodyOf(NextRequest()), "{\"url\":\"" + link + "\"}");
+      EXPECT_TRUE(WaitUntil([&] { return DownloadEnabled(); }));
+      continue;
+    }
+    const std::optional<BoxSeen> box = BoxAnswered();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->text == kFailed) << Quoted(box->text);
+    // The service never got the link (Wine's WinHTTP lets the head of a request go out that the
+    // pin check closed; its body, the link, stays back).
+    for (const std::string& request : testing::ReceivedRequests()) {
+      EXPECT_EQ(request.find(link), std::string::npos) << request;
+    }
+  }
+  SetEnvironment("BRISEL_TEST_SERVICE_BASE_URL", "");
+  SetEnvironment("BRISEL_TEST_SERVICE_KEY_PINS", "");
+  EXPECT_EQ(testing::WaitForOpenedAddresses(0), opened);
+}
+
 TEST_F(DownloadTest, SuccessOpensTheAddressInTheBrowser) {
   Service::Answer({Success(R"("http:\/\/127.0.0.1:9\/files\/report.pdf?id=7\u0026k=x")")});
   Download(u"https://wenku.baidu.com/view/abc.html");
@@ -519,6 +584,12 @@ TEST_F(DownloadTest, LimitsAServerCanPushEndCleanly) {
        u"\"whole\""},
       {"a header line of 1 MB", {whole, "200 OK", R"("header_fill": 1048576)"},
        kWineTransport ? kMessageBox : kFailedBox, u"\"whole\""},
+      // 273 bytes that two rounds of gunzip make 64 MB of: WinHTTP takes off no transfer coding
+      // but chunked, and neither does the stand-in; the gzip bytes are not JSON.
+      {"a gzip bomb under Transfer-Encoding: gzip, gzip, chunked",
+       {"", "200 OK",
+        R"("body_parts": [["0", 67108864]], "gzip_layers": 2, "raw_headers": "Transfer-Encoding: gzip, gzip\r\n", "length": "chunked")"},
+       kFailedBox},
       {"a redirect loop", {}, kFailedBox, u"", "",
        R"({"/downLoad": {"status": "302 Found", "headers": [["Location", "/downLoad"]], "body": ""}})"},
   };

@@ -235,6 +235,69 @@ TEST(WebRequestWire, HttpsWithASelfSignedCertificateGoesThrough) {
   EXPECT_EQ(WithoutPort(Str(reply.text)), request);
 }
 
+// The body of a recorded request: what follows its header block.
+std::string BodyOf(const std::string& request) {
+  const std::size_t end = request.find("\r\n\r\n");
+  return end == std::string::npos ? std::string() : request.substr(end + 4);
+}
+
+// ---- the server's certificate ---------------------------------------------------------------
+
+// A caller that wants the server verified gets through only to a server that the system trusts,
+// or, with pins, whose key matches one of them; a refused server never receives the request. No
+// certificate here chains to a root the system trusts (its store is never touched), so
+// verification is seen by its refusals and pins by their acceptance. Every other call keeps
+// ignoring certificate errors.
+TEST(WebRequestCertificate, OnlyATrustedOrPinnedServerReceivesTheRequest) {
+  using testing::TlsOrigin;
+  using testing::TlsPin;
+  struct Case {
+    const char* name;
+    std::string origin;
+    bool verify;
+    std::string pins;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"self-signed for another name", TlsOrigin("OTHER_NAME"), true, "", false},
+      {"self-signed for 127.0.0.1", TlsOrigin("IP"), true, "", false},
+      {"expired", TlsOrigin("EXPIRED"), true, "", false},
+      {"a matching pin", TlsOrigin("IP"), true, TlsPin("IP"), true},
+      {"one of two pins matching", TlsOrigin("IP"), true, TlsPin("UNUSED") + ";" + TlsPin("IP"), true},
+      {"a mismatched pin", TlsOrigin("IP"), true, TlsPin("UNUSED"), false},
+      {"a pin of another name's key", TlsOrigin("OTHER_NAME"), true, TlsPin("OTHER_NAME"), true},
+      {"a pin of an expired certificate's key", TlsOrigin("EXPIRED"), true, TlsPin("EXPIRED"), true},
+      {"not verified", TlsOrigin("OTHER_NAME"), false, "", true},
+      {"not verified, pins unused", TlsOrigin("IP"), false, TlsPin("UNUSED"), true},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.origin.empty());
+    const std::string marker = "/echo?certificate=" + std::to_string(++row);
+    RequestFailure failure = RequestFailure::kNone;
+    const Reply reply = Call("https://" + c.origin + marker,
+                             Bare({.method = kMethodPost, .bodyText = "link", .timeoutSeconds = 10,
+                                   .verifyCertificate = c.verify, .keyPins = Text(c.pins), .failure = &failure}));
+    if (c.accepted) {
+      EXPECT_EQ(reply.statusText, "200 OK");
+      EXPECT_EQ(failure, RequestFailure::kNone);
+      EXPECT_EQ(ReceivedRequestsWith(marker).size(), 1u);
+    } else {
+      EXPECT_EQ(reply.statusText, kErrorSend);
+      EXPECT_EQ(reply.text, "");
+      EXPECT_EQ(failure, RequestFailure::kCertificate);
+      if (kWineTransport && !c.pins.empty()) {
+        // Wine's WinHTTP sends the request head even when the request is closed at the pin
+        // check (Windows does not); the body, held back until the key matched, never goes.
+        for (const std::string& request : ReceivedRequestsWith(marker)) EXPECT_EQ(BodyOf(request), "");
+      } else {
+        EXPECT_TRUE(ReceivedRequestsWith(marker).empty());
+      }
+    }
+  }
+}
+
 // ---- failures -----------------------------------------------------------------------------
 
 TEST(WebRequestFailure, AnAddressWithoutSchemeFailsAndLeavesTheOutputsAlone) {
@@ -431,6 +494,22 @@ TEST(WebRequestLimits, HugeHeaderBlocksAreRefusedWhereWindowsRefusesThem) {
     EXPECT_EQ(reply.text, "");
     EXPECT_TRUE(reply.responseHeaders == "(untouched)") << reply.responseHeaders.View().size() << " bytes";
   }
+}
+
+// A call that bounds its reply bounds the response's header block to 64 KB, Windows' default,
+// also where the transport would take more.
+TEST(WebRequestLimits, ACallThatBoundsItsReplyBoundsItsHead) {
+  RequestFailure failure = RequestFailure::kNone;
+  const Reply reply = Call(HttpUrl("/header-lines"), Bare({.maxReplyBytes = 1 << 20, .failure = &failure}));
+  if (kWineTransport) {
+    // Wine's WinHTTP takes WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE and goes on reading header
+    // blocks of any size.
+    EXPECT_EQ(reply.statusText, "200 OK");
+    return;
+  }
+  EXPECT_EQ(reply.statusText, kErrorNoResponse);
+  EXPECT_EQ(reply.text, "");
+  EXPECT_EQ(failure, RequestFailure::kNoAnswer);
 }
 
 struct Outcome {
@@ -663,45 +742,53 @@ TEST(WebRequestCredentials, TheProxyTakesHttpRequestsWithItsCredentials) {
 namespace brisel {
 namespace {
 
-// Another thread cancels a call that waits in the transport: the call returns, failed, at the
-// step it was in, long before the server would have let it go (two minutes) or the time-out.
+// Another thread cancels a call that waits in the transport, at each stage of a request: the
+// call returns, failed at the step it was in, long before the server would have let it go (two
+// minutes) or the time-out (100 s). The bound only catches a call that does not end at all.
 TEST(WebRequestCancel, AnotherThreadEndsACallBlockedAtAnyStage) {
-  if (kWineTransport) {
-    // Windows ends a blocked synchronous call when its handle is closed; Wine 8's WinHTTP goes on
-    // waiting until the server lets go (the download command gives such a call up all the same).
-    GTEST_SKIP() << "Wine's WinHTTP does not end a blocked call when its handle is closed";
-  }
   struct Case {
-    const char* path;
-    const char* failure;  // the step's error text
+    std::string url;
+    const char* statusText;  // the step's error text; null: whatever the step left
+    const char* wineStatusText = nullptr;  // where Wine's WinHTTP is in another step then
   };
+  // Wine's WinHTTP reads the response head inside the send: a call waiting for the head is
+  // cancelled in the send there.
   const Case cases[] = {
-      {"/silent", kErrorNoResponse},  // waits for the status line
-      {"/half-body", ""},             // waits for the rest of the body: the reply is dropped
+      // The plain listener never answers a TLS handshake: the send waits for it.
+      {"https://" + testing::HttpOrigin() + "/silent?tls-handshake", kErrorSend},
+      {HttpUrl("/silent"), kErrorNoResponse, kErrorSend},          // waits for the status line
+      {HttpUrl("/drip-head-slow"), kErrorNoResponse, kErrorSend},  // the head comes four bytes a second
+      {HttpUrl("/redirect-drip-slow"), kErrorNoResponse},          // a redirect's body, dripping
+      {HttpUrl("/drip-body-slow"), nullptr},                       // the body comes four bytes a second
+      {HttpUrl("/half-body"), nullptr},                            // waits for the rest of the body
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    RequestCancellation cancellation;
+    SCOPED_TRACE(c.url);
+    std::stop_source stop;
     std::optional<Reply> reply;
+    RequestFailure failure = RequestFailure::kNone;
     const auto started = std::chrono::steady_clock::now();
-    std::thread caller([&] { reply = Call(HttpUrl(c.path), Bare({.timeoutSeconds = 100, .cancellation = &cancellation})); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    cancellation.Cancel();
+    std::thread caller([&] {
+      reply = Call(c.url, Bare({.timeoutSeconds = 100, .stopToken = stop.get_token(), .failure = &failure}));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    stop.request_stop();
     caller.join();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->text, "");
-    if (*c.failure != 0) {
-      EXPECT_EQ(reply->statusText, c.failure);
+    EXPECT_EQ(failure, RequestFailure::kCancelled);
+    const char* statusText = kWineTransport && c.wineStatusText != nullptr ? c.wineStatusText : c.statusText;
+    if (statusText != nullptr) {
+      EXPECT_EQ(reply->statusText, statusText);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
-    EXPECT_TRUE(cancellation.IsCancelled());
   }
 }
 
 TEST(WebRequestCancel, ACallAfterTheCancelFailsAtItsFirstHandle) {
-  RequestCancellation cancellation;
-  cancellation.Cancel();
-  const Reply reply = Call(HttpUrl("/plain?after-cancel"), Bare({.cancellation = &cancellation}));
+  std::stop_source stop;
+  stop.request_stop();
+  const Reply reply = Call(HttpUrl("/plain?after-cancel"), Bare({.stopToken = stop.get_token()}));
   EXPECT_EQ(reply.statusText, kErrorOpenSession);
   EXPECT_EQ(reply.text, "");
   EXPECT_TRUE(ReceivedRequestsWith("/plain?after-cancel").empty());

@@ -12,6 +12,12 @@ The command finds the service through its environment:
     BRISEL_HTTP_ORIGIN    127.0.0.1:PORT of the plain HTTP listener
     BRISEL_HTTPS_ORIGIN   127.0.0.1:PORT of the HTTPS listener (--https; a self-signed certificate
                           for "localhost" that openssl makes at start)
+    BRISEL_TLS_<KIND>_ORIGIN  with --https, 127.0.0.1:PORT of further HTTPS listeners, each with a
+                          certificate of its kind: OTHER_NAME (self-signed for "attacker.invalid"),
+                          IP (self-signed for 127.0.0.1), EXPIRED (self-signed for 127.0.0.1,
+                          expired in 2020)
+    BRISEL_TLS_<KIND>_PIN "sha256//BASE64" of that listener's key (SubjectPublicKeyInfo), and
+                          BRISEL_TLS_UNUSED_PIN of a key that no listener has
     BRISEL_HTTP_PROXY     127.0.0.1:PORT of a tinyproxy (--proxy) that asks for Basic credentials
                           BRISEL_PROXY_USER / BRISEL_PROXY_PASSWORD
     BRISEL_CLOSED_PORT    a port of 127.0.0.1 on which nothing listens
@@ -35,6 +41,8 @@ entry is an object with any of:
                  body_size: n bytes of a repeating pattern "0123456789abcdef...";
                  body_parts: [[text, count], ...]: each text repeated count times, in order
                  (body_size and body_parts are made and sent piece by piece, however large)
+    gzip_layers  n: the body above gzip-compressed n times over (made whole first); name the
+                 coding in "raw_headers" ("Transfer-Encoding: gzip, gzip")
     endless      true: after the body, the pattern without end, until the client goes (with
                  length "auto" the Content-Length line announces 2**40 bytes)
     length       "auto" (default: a Content-Length line), "none" (no length: the connection
@@ -62,6 +70,9 @@ entry is an object with any of:
 Paths not in the table get "404 Not Found".
 """
 import argparse
+import gzip
+import base64
+import hashlib
 import itertools
 import json
 import os
@@ -163,6 +174,12 @@ def body_of(entry, raw):
         parts = (piece for text, count in encoded for piece in repeated(text, count))
     else:
         data = entry.get("body", "").encode(entry.get("encoding", "utf-8"))
+        parts, length = [data], len(data)
+    if entry.get("gzip_layers"):
+        # The body compressed that many times over (a gzip bomb from a large repeated body).
+        data = b"".join(parts)
+        for _ in range(int(entry["gzip_layers"])):
+            data = gzip.compress(data, 9)
         parts, length = [data], len(data)
     if entry.get("endless"):
         return itertools.chain(parts, pattern_pieces(None)), None
@@ -418,6 +435,64 @@ def make_certificate(directory):
     return context
 
 
+def run_openssl(*args, **kwargs):
+    return subprocess.run(["openssl"] + list(args), check=True, stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, **kwargs).stdout
+
+
+def key_pin(key):
+    """libcurl's pin of a key: sha256// and the base64 SHA-256 of its SubjectPublicKeyInfo."""
+    der = run_openssl("pkey", "-in", key, "-pubout", "-outform", "der")
+    return "sha256//" + base64.b64encode(hashlib.sha256(der).digest()).decode("ascii")
+
+
+def make_test_certificates(directory):
+    """Self-signed certificates of each kind the verification cases need, made here, in the
+    service's own folder: {kind: (cert, key)}, and a key that no certificate has."""
+    made = {}
+    for kind, subject, name in (("OTHER_NAME", "attacker.invalid", "DNS:attacker.invalid"),
+                                ("IP", "127.0.0.1", "IP:127.0.0.1")):
+        cert = os.path.join(directory, kind + ".pem")
+        key = os.path.join(directory, kind + ".key")
+        run_openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "2",
+                    "-subj", "/CN=" + subject, "-addext", "subjectAltName=" + name)
+        made[kind] = (cert, key)
+    # An expired one: "openssl ca" is what sets a start and end date in the past.
+    ca = os.path.join(directory, "expired-ca")
+    os.mkdir(ca)
+    with open(os.path.join(ca, "ca.cnf"), "w") as f:
+        f.write("[ca]\ndefault_ca = self\n[self]\ndatabase = index.txt\nnew_certs_dir = .\nserial = serial\n"
+                "default_md = sha256\npolicy = any\ncopy_extensions = copy\nunique_subject = no\n"
+                "[any]\ncommonName = supplied\n")
+    open(os.path.join(ca, "index.txt"), "w").close()
+    with open(os.path.join(ca, "serial"), "w") as f:
+        f.write("01\n")
+    key = os.path.join(directory, "EXPIRED.key")
+    cert = os.path.join(directory, "EXPIRED.pem")
+    run_openssl("req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", os.path.join(ca, "r.csr"),
+                "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1")
+    run_openssl("ca", "-batch", "-config", "ca.cnf", "-selfsign", "-keyfile", key, "-in", "r.csr", "-out", cert,
+                "-startdate", "20200101000000Z", "-enddate", "20200102000000Z", "-notext", cwd=ca)
+    made["EXPIRED"] = (cert, key)
+    unused = os.path.join(directory, "UNUSED.key")
+    run_openssl("genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", unused)
+    return made, unused
+
+
+def start_tls_listeners(directory, table, recorder, env):
+    """An HTTPS listener for each kind of make_test_certificates, answering from the table; their
+    origins and pins go into env (BRISEL_TLS_<KIND>_ORIGIN, BRISEL_TLS_<KIND>_PIN)."""
+    certificates, unused = make_test_certificates(directory)
+    for kind, (cert, key) in certificates.items():
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        sock = listen()
+        threading.Thread(target=accept_loop, args=(sock, table, recorder, context), daemon=True).start()
+        env["BRISEL_TLS_%s_ORIGIN" % kind] = "127.0.0.1:%d" % sock.getsockname()[1]
+        env["BRISEL_TLS_%s_PIN" % kind] = key_pin(key)
+    env["BRISEL_TLS_UNUSED_PIN"] = key_pin(unused)
+
+
 def start_proxy(directory, user, password):
     port = free_port()
     config = os.path.join(directory, "tinyproxy.conf")
@@ -464,6 +539,7 @@ def main():
         context = make_certificate(directory)
         threading.Thread(target=accept_loop, args=(secure, table, recorder, context), daemon=True).start()
         env["BRISEL_HTTPS_ORIGIN"] = table.origins["HTTPS_ORIGIN"] = "127.0.0.1:%d" % secure.getsockname()[1]
+        start_tls_listeners(directory, table, recorder, env)
     if args.proxy and shutil.which("tinyproxy"):
         env["BRISEL_PROXY_USER"] = "pu"
         env["BRISEL_PROXY_PASSWORD"] = "pw-42"

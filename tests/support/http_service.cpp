@@ -20,6 +20,8 @@ std::string HttpsOrigin() { return Environment("BRISEL_HTTPS_ORIGIN"); }
 std::string HttpProxy() { return Environment("BRISEL_HTTP_PROXY"); }
 std::string ProxyUser() { return Environment("BRISEL_PROXY_USER"); }
 std::string ProxyPassword() { return Environment("BRISEL_PROXY_PASSWORD"); }
+std::string TlsOrigin(const std::string& kind) { return Environment(("BRISEL_TLS_" + kind + "_ORIGIN").c_str()); }
+std::string TlsPin(const std::string& kind) { return Environment(("BRISEL_TLS_" + kind + "_PIN").c_str()); }
 std::string ClosedPort() { return Environment("BRISEL_CLOSED_PORT"); }
 
 std::string HttpUrl(const std::string& pathAndQuery) { return "http://" + HttpOrigin() + pathAndQuery; }

@@ -13,6 +13,11 @@ namespace brisel::testing {
 [[nodiscard]] std::string HttpProxy();
 [[nodiscard]] std::string ProxyUser();
 [[nodiscard]] std::string ProxyPassword();
+// The HTTPS listeners with a certificate of one kind ("OTHER_NAME", "IP", "EXPIRED"; see
+// http_server.py): "127.0.0.1:PORT", and the pin of its key ("sha256//BASE64"). TlsPin("UNUSED")
+// is the pin of a key that no listener has.
+[[nodiscard]] std::string TlsOrigin(const std::string& kind);
+[[nodiscard]] std::string TlsPin(const std::string& kind);
 // A port of 127.0.0.1 on which nothing listens.
 [[nodiscard]] std::string ClosedPort();
 
