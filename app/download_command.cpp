@@ -63,10 +63,10 @@ Text StatusCode(const Text& statusText) {
 Text FailureCause(RequestFailure failure, const Text& statusText) {
   switch (failure) {
     case RequestFailure::kBeforeAnswer:
-    // The request went out and the connection ended without a word of answer: to the user the
-    // service is as unreachable as one that refused the connection.
-    case RequestFailure::kNoAnswer:
       return kCauseNoConnection;
+    // The request reached the service, which gave no answer: it ended the connection without a
+    // word, or (where the transport does not tell a time-out apart) kept silent too long.
+    case RequestFailure::kNoAnswer:
     case RequestFailure::kTimedOut:
     case RequestFailure::kCancelled:  // only the program's deadline cancels a call that is then shown
       return kCauseNoTimelyAnswer;

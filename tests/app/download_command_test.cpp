@@ -60,7 +60,7 @@ TEST(FailureCause, EveryWayARequestEndsHasItsCause) {
   };
   const Case cases[] = {
       {RequestFailure::kBeforeAnswer, "711 发送请求失败!", "无法连接到下载服务。"},
-      {RequestFailure::kNoAnswer, "712 服务器未响应!", "无法连接到下载服务。"},
+      {RequestFailure::kNoAnswer, "712 服务器未响应!", "下载服务没有及时回答。"},
       {RequestFailure::kTimedOut, "712 服务器未响应!", "下载服务没有及时回答。"},
       {RequestFailure::kCancelled, "", "下载服务没有及时回答。"},
       {RequestFailure::kCertificate, "711 发送请求失败!", "下载服务的证书不可信。"},

@@ -398,7 +398,7 @@ TEST_F(DownloadTest, AFailureSaysWhy) {
   const Case cases[] = {
       {"no service", {good}, kNoConnection, true},
       {"the connection closed before any answer", {good, "200 OK", R"("reset": "before-status", "reset_with": "fin")"},
-       kNoConnection},
+       kNoTimelyAnswer},
       {"no answer within the deadline", {good, "200 OK", R"("stall": "before-status")"}, kNoTimelyAnswer},
       {"an HTML error page", {html, "502 Bad Gateway"}, u"下载服务的回答无法读取（HTTP 502）。"},
       {"an HTML page with status 200", {html}, kUnreadable},
