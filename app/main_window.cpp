@@ -108,8 +108,8 @@ void MainWindow::SetDownloadState(DownloadState state) {
       break;
     case DownloadState::kReady:
       window_->SetControlText(k按钮2, ToUtf16String(kDownloadCaption));
-      window_->SetControlEnabled(k按钮2, true);
       window_->FocusControl(k编辑框1);
+      window_->SetControlEnabled(k按钮2, true);
       break;
   }
 }

@@ -39,7 +39,11 @@ const std::u16string kUnreadable = u"下载服务的回答无法读取。";
 const std::u16string kAddressRefused = u"下载服务给出的下载地址无法打开。";
 const std::u16string kNoReason = u"下载服务没有说明原因。";
 // A failure's box: "下载失败" and its cause on the next line.
-std::u16string Failed(const std::u16string& cause) { return kFailed + u"\n" + cause; }
+std::u16string Failed(const std::u16string& cause) {
+  std::u16string text = kFailed;
+  text += u'\n';
+  return text.append(cause);
+}
 bool IsFailure(const std::u16string& text) {
   for (const std::u16string& cause : {kNoConnection, kNoTimelyAnswer, kUnreadable, kAddressRefused, kNoReason}) {
     if (text == Failed(cause)) return true;
@@ -625,7 +629,7 @@ TEST_F(DownloadTest, RepliesAtTheCapOfEveryShapeAreAnswered) {
   // 1500 characters of 文 (E6 96 87 in UTF-8): the box shows 1,000 of them and "…".
   std::string chinese;
   for (int i = 0; i < 1500; ++i) chinese += "\xE6\x96\x87";
-  const std::u16string chineseShown = std::u16string(1000, u'文') + u"…";
+  const std::u16string chineseShown = std::u16string(1000, u'文').append(u"…");
   std::vector<Row> rows = {
       {"1 MB of empty arrays", {"", "200 OK", PartsOfSize(refusal + "[[]", ",[]", "]}", kCap)}, kMessageBox, u"shape"},
       {"1 MB of empty objects", {"", "200 OK", PartsOfSize(refusal + "[{}", ",{}", "]}", kCap)}, kMessageBox,
@@ -637,7 +641,7 @@ TEST_F(DownloadTest, RepliesAtTheCapOfEveryShapeAreAnswered) {
       {"1 MB of nesting", {"", "200 OK", PartsOfSize(R"({"meta":{"success":false,"message":"deep"},"x":)", "[", "}", kCap)},
        kFailedBox},
       {"a 1 MB message", {"", "200 OK", PartsOfSize(R"({"meta":{"success":false,"message":")", "m", R"("}})", kCap)},
-       kMessageBox, std::u16string(1000, u'm') + u"…"},
+       kMessageBox, std::u16string(1000, u'm').append(u"…")},
       {"a 1 MB string beside the address", {"", "200 OK", PartsOfSize(R"({"meta":{"success":true,"message":")", "m", R"("},"data":")" + ok + "\"}", kCap)},
        kOpens, u"", ok},
       {"one byte past the cap", {"", "200 OK", PartsOfSize(R"({"meta":{"success":false,"message":")", "m", R"("}})", kCap + 1)},
@@ -798,7 +802,11 @@ TEST_F(DownloadTest, TheKeyboardAloneRunsTheWindow) {
         case Step::kTypeKeys: program_->TypeKeys(link); break;
         case Step::kPaste: program_->Type(kLink, link); break;
         case Step::kDoubleClick: program_->DoubleClick(step.control); break;
-        case Step::kExpectFocus: EXPECT_EQ(program_->Focus().control, step.control); break;
+        // The keys before it are delivered when the program's loop gets to them.
+        case Step::kExpectFocus:
+          EXPECT_TRUE(WaitUntil([&] { return program_->Focus().control == step.control; }, 10))
+              << "the focus is on " << program_->Focus().control << ", not on " << step.control;
+          break;
       }
     }
     std::vector<std::string> expected;

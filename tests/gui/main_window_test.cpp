@@ -113,6 +113,7 @@ TEST(MainWindowTextSizeTest, EveryTextFitsAtEveryTextSize) {
       {MainWindow::k编辑框1, {u"https://wenku.baidu.com/view/abc123.html", u"链接地址"}, 0, true},
   };
   const Rect given[] = {{55, 80, 80, 32}, {264, 80, 80, 32}, {16, 30, 80, 24}, {104, 32, 264, 20}};
+  int smallestLabelText = 0;  // the label's text width at 9 points
   for (const int points : {9, 10, 11, 12, 14, 16, 18, 20, 22, 24}) {
     SCOPED_TRACE(points);
     testing::SetTextSize(points);
@@ -133,6 +134,12 @@ TEST(MainWindowTextSizeTest, EveryTextFitsAtEveryTextSize) {
         }
         EXPECT_LE(room.textHeight + 2 * c.edge, room.clientHeight) << "text height " << room.textHeight;
       }
+    }
+    // The text size took: the label's text grows with it.
+    const int labelText = probe->Measure(MainWindow::k标签1, u"链接地址").textWidth;
+    if (points == 9) smallestLabelText = labelText;
+    if (points >= 18) {
+      EXPECT_GE(labelText, smallestLabelText * 3 / 2);
     }
     // The controls keep their order on the window: the label left of the box, the buttons below.
     EXPECT_LT(shown[MainWindow::k标签1].rect.left + shown[MainWindow::k标签1].rect.width,
