@@ -59,6 +59,19 @@ TEST_F(MainWindowTest, ShowsTheFourControlsAtTheirPlaces) {
   }
 }
 
+// The label's text stands on the link box's text line: their ink is centred on the same row
+// (within a pixel or two that the glyphs' shapes and the caret may take).
+TEST_F(MainWindowTest, TheLabelIsCentredOnTheLinksLine) {
+  probe_->Type(MainWindow::k编辑框1, u"\u94fe\u63a5\u5730\u5740");  // 链接地址, the label's own text
+  ProcessEvents();
+  const std::pair<int, int> label = probe_->InkRows(MainWindow::k标签1);
+  const std::pair<int, int> link = probe_->InkRows(MainWindow::k编辑框1);
+  ASSERT_GE(label.first, 0);
+  ASSERT_GE(link.first, 0);
+  EXPECT_NEAR(label.first + label.second, link.first + link.second, 4)
+      << "label ink rows " << label.first << " to " << label.second << ", link " << link.first << " to " << link.second;
+}
+
 TEST_F(MainWindowTest, ReadsTheLinkAsGbkExactlyAsTyped) {
   EXPECT_EQ(window_->LinkText(), Text());
   probe_->Type(MainWindow::k编辑框1, u"  https://wenku.example/\u6587\u6863?id=1 ");

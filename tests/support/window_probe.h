@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brisel::testing {
@@ -45,6 +46,9 @@ class WindowProbe {
     int clientWidth, clientHeight;
   };
   [[nodiscard]] virtual TextRoom Measure(int controlIndex, const std::u16string& text) const = 0;
+  // The first and the last row of the window's client area in which the control, as it is drawn
+  // now, shows dark ink (its text, or an edit box's caret); {-1, -1} when it shows none.
+  [[nodiscard]] virtual std::pair<int, int> InkRows(int controlIndex) const = 0;
 };
 
 // The system's text size for windows made from now on in this process: the message font (Windows)

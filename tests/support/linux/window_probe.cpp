@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -66,6 +68,25 @@ class QtProbe final : public WindowProbe {
       room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
     }
     return {metrics.horizontalAdvance(Q(text)), metrics.height(), room.width(), room.height()};
+  }
+
+  std::pair<int, int> InkRows(int controlIndex) const override {
+    QWidget* control = ControlWidgets().at(controlIndex);
+    const QImage image = control->grab().toImage();
+    std::pair<int, int> rows{-1, -1};
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        // Dark ink only: the edit box's frame is a mid grey.
+        if (c.red() + c.green() + c.blue() < 3 * 100) {
+          if (rows.first < 0) rows.first = y;
+          rows.second = y;
+          break;
+        }
+      }
+    }
+    if (rows.first < 0) return rows;
+    return {rows.first + control->y(), rows.second + control->y()};
   }
 
   void Close() override {

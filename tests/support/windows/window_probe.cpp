@@ -102,6 +102,30 @@ class Win32Probe final : public WindowProbe {
     return {extent.cx, extent.cy, client.right, client.bottom};
   }
 
+  std::pair<int, int> InkRows(int controlIndex) const override {
+    HWND control = Children().at(static_cast<std::size_t>(controlIndex));
+    RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RECT client{};
+    GetClientRect(control, &client);
+    HDC dc = GetDC(control);
+    std::pair<int, int> rows{-1, -1};
+    for (int y = 0; y < client.bottom; ++y) {
+      for (int x = 0; x < client.right; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        if (c != CLR_INVALID && GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 100) {
+          if (rows.first < 0) rows.first = y;
+          rows.second = y;
+          break;
+        }
+      }
+    }
+    ReleaseDC(control, dc);
+    if (rows.first < 0) return rows;
+    POINT origin{0, 0};
+    MapWindowPoints(control, hwnd_, &origin, 1);
+    return {rows.first + origin.y, rows.second + origin.y};
+  }
+
  private:
   // The controls in the window's order, which is the order of their control identifiers.
   std::vector<HWND> Children() const {
