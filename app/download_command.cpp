@@ -1,5 +1,6 @@
 #include "app/download_command.h"
 
+#include <memory>
 #include <string>
 
 #include "app/commands.h"
@@ -17,7 +18,15 @@ namespace brisel {
 
 namespace {
 
-constexpr const char* kDownloadFailed = "下载失败";
+// The causes a failure's box names on its second line.
+constexpr const char* kCauseNoConnection = "无法连接到下载服务。";
+constexpr const char* kCauseNoTimelyAnswer = "下载服务没有及时回答。";
+constexpr const char* kCauseUnreadable = "下载服务的回答无法读取";  // then "。", or the status and "。"
+constexpr const char* kCauseCertificate = "下载服务的证书不可信。";
+constexpr const char* kCauseAddressRefused = "下载服务给出的下载地址无法打开。";
+constexpr const char* kCauseNoReason = "下载服务没有说明原因。";
+// When the browser cannot be started for the download's address: the address follows.
+constexpr const char* kNoBrowser = "无法打开浏览器。请复制下面的下载地址：";
 // The service answers with a small JSON document of a few hundred bytes: a reply longer than this
 // is not one, and reading it must stay quick and small whatever its shape; the request fails
 // instead.
@@ -41,7 +50,53 @@ Text CutToCharacters(const Text& text, int32_t count) {
   return ConcatTexts(Text(bytes.substr(0, at)), kEllipsis);
 }
 
+// The three digits of an HTTP status text ("502 Bad Gateway"); empty when it has none.
+Text StatusCode(const Text& statusText) {
+  const std::string_view status = statusText.View();
+  if (status.size() < 3) return Text();
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (status[i] < '0' || status[i] > '9') return Text();
+  }
+  if (status.size() > 3 && status[3] != ' ') return Text();
+  return Text(status.substr(0, 3));
+}
+
 }  // namespace
+
+Text FailureCause(RequestFailure failure, const Text& statusText) {
+  switch (failure) {
+    case RequestFailure::kBeforeAnswer:
+      return kCauseNoConnection;
+    // The request reached the service, which gave no answer: it ended the connection without a
+    // word, or (where the transport does not tell a time-out apart) kept silent too long.
+    case RequestFailure::kNoAnswer:
+    case RequestFailure::kTimedOut:
+    case RequestFailure::kCancelled:  // only the program's deadline cancels a call that is then shown
+      return kCauseNoTimelyAnswer;
+    case RequestFailure::kCertificate:
+      return kCauseCertificate;
+    case RequestFailure::kReplyTooLong:
+    case RequestFailure::kNoHeaders:
+      return ConcatTexts(kCauseUnreadable, "。");
+    case RequestFailure::kNone:
+      break;
+  }
+  // A reply came; its status decides nothing, but one that is not 2xx tells why it is unreadable.
+  const Text code = StatusCode(statusText);
+  if (code.IsEmpty() || code.View()[0] == '2') return ConcatTexts(kCauseUnreadable, "。");
+  return ConcatTexts(kCauseUnreadable, ConcatTexts("（HTTP ", code, "）。"));
+}
+
+Text DeadlineCause() { return kCauseNoTimelyAnswer; }
+
+Text FailureMessage(const Text& cause) { return ConcatTexts(kDownloadFailed, "\n", cause); }
+
+Text ShownMessage(const Text& jsonText) {
+  if (jsonText.IsEmpty() || CompareTextBytes(jsonText, "null") == 0) return Text();
+  std::u16string value;
+  if (!DecodeJsonString(ToUtf16String(jsonText), value)) return CutToCharacters(jsonText, kMaxMessageCharacters);
+  return CutToCharacters(FromUtf16String(value), kMaxMessageCharacters);
+}
 
 Text WebAddressFromJson(const Text& jsonText) {
   std::u16string address;
@@ -63,12 +118,13 @@ Text DownloadRun::RequestBody(const Text& link) {
 }
 
 Text DownloadRun::Ask(const ProgramConfiguration& configuration, const Text& link, std::stop_token stopToken,
-                      RequestFailure* failure) {
+                      RequestFailure* failure, Text* statusText) {
   const Text endpoint = ConcatTexts(configuration.serviceBaseUrl, "/downLoad");
   // The reply is the UTF-8 JSON it is: a charset that it declares inside changes nothing.
   return WebRequest(endpoint, {.method = kMethodPost,
                                .bodyText = RequestBody(link),
                                .extraHeaders = "Content-Type: application/json",
+                               .statusText = statusText,
                                .maxReplyBytes = kMaxReplyBytes,
                                .decodeDeclaredCharset = false,
                                .stopToken = std::move(stopToken),
@@ -77,21 +133,30 @@ Text DownloadRun::Ask(const ProgramConfiguration& configuration, const Text& lin
                                .failure = failure});
 }
 
-DownloadOutcome DownloadRun::Read(const Text& reply) {
+DownloadOutcome DownloadRun::Read(const Text& reply, RequestFailure failure, const Text& statusText) {
+  if (failure != RequestFailure::kNone) {
+    return {DownloadOutcome::kShowMessage, FailureMessage(FailureCause(failure, statusText))};
+  }
   // The reply's bytes are UTF-8.
   const Text replyText = Utf8ToAnsi(ToByteSet(reply));
-  if (!root_.Parse(replyText)) return {DownloadOutcome::kShowMessage, kDownloadFailed};
+  if (!root_.Parse(replyText)) {
+    return {DownloadOutcome::kShowMessage, FailureMessage(FailureCause(failure, statusText))};
+  }
   // "meta" is read where it stands, in the one engine of the run.
   const Text success = root_.GetJson("meta.success");
   const Text data = root_.GetJson("data");
   const Text message = root_.GetJson("meta.message");
   if (CompareTextBytes(success, "true") != 0) {
-    return {DownloadOutcome::kShowMessage, CutToCharacters(message, kMaxMessageCharacters)};
+    const Text shown = ShownMessage(message);
+    if (shown.IsEmpty()) return {DownloadOutcome::kShowMessage, FailureMessage(kCauseNoReason)};
+    return {DownloadOutcome::kShowMessage, shown};
   }
   // Only a web address goes to the browser: a path, another scheme or any other value would
   // have the shell open or run something on the user's machine.
   Text address = WebAddressFromJson(data);
-  if (address.IsEmpty() || !IsDataUnchanged(address)) return {DownloadOutcome::kShowMessage, kDownloadFailed};
+  if (address.IsEmpty() || !IsDataUnchanged(address)) {
+    return {DownloadOutcome::kShowMessage, FailureMessage(kCauseAddressRefused)};
+  }
   return {DownloadOutcome::kOpenAddress, address};
 }
 
@@ -105,25 +170,44 @@ bool DownloadRun::IsDataUnchanged(const Text& address) {
 }
 
 void DownloadCommand(MainWindow& window, const ProgramConfiguration& configuration) {
+  using State = MainWindow::DownloadState;
   DownloadRun run;
-  window.SetDownloadBusy(true);
-  RequestWorker worker([configuration, link = window.LinkText()](std::stop_token stopToken) {
-    return DownloadRun::Ask(configuration, link, std::move(stopToken));
-  });
-  const RequestWorker::End end = worker.Wait(configuration.downloadDeadline);
-  // When the user has closed the window meanwhile, the program is ending: the request is
-  // cancelled and nothing more is shown or opened.
-  if (end == RequestWorker::End::kProgramEnding || !window.IsOpen()) return;
-  // A request past its deadline is cancelled and failed.
-  const DownloadOutcome outcome = end == RequestWorker::End::kDeadlinePassed
-                                      ? DownloadOutcome{DownloadOutcome::kShowMessage, kDownloadFailed}
-                                      : run.Read(worker.Reply());
+  window.SetDownloadState(State::kRunning);
+  DownloadOutcome outcome;
+  {
+    // How the call ended, written on the worker before it returns; read only once it has (a worker
+    // that is let go may still write it).
+    struct CallEnd {
+      RequestFailure failure = RequestFailure::kNone;
+      Text statusText;
+    };
+    auto callEnd = std::make_shared<CallEnd>();
+    RequestWorker worker([configuration, link = window.LinkText(), callEnd](std::stop_token stopToken) {
+      return DownloadRun::Ask(configuration, link, std::move(stopToken), &callEnd->failure, &callEnd->statusText);
+    });
+    const RequestWorker::End end = worker.Wait(configuration.downloadDeadline, &window.DownloadStop());
+    // When the user has closed the window meanwhile, the program is ending: the request is
+    // cancelled and nothing more is shown or opened.
+    if (end == RequestWorker::End::kProgramEnding || !window.IsOpen()) return;
+    // Esc: the request is cancelled as at the deadline, and the window is ready again once the
+    // worker has ended (or been let go); nothing is shown.
+    if (end == RequestWorker::End::kStopped) {
+      outcome.kind = DownloadOutcome::kNothing;
+    } else if (end == RequestWorker::End::kDeadlinePassed) {
+      outcome.text = FailureMessage(DeadlineCause());
+    } else {
+      outcome = run.Read(worker.Reply(), callEnd->failure, callEnd->statusText);
+    }
+  }
+  if (!window.IsOpen()) return;
+  window.SetDownloadState(State::kAnswered);
   if (outcome.kind == DownloadOutcome::kOpenAddress) {
-    OpenUrl(outcome.text);
-  } else {
+    // The address is not lost when no browser starts: the user can copy it from the box.
+    if (!OpenUrl(outcome.text)) ShowMessage(ConcatTexts(kNoBrowser, "\n", outcome.text));
+  } else if (outcome.kind == DownloadOutcome::kShowMessage) {
     ShowMessage(outcome.text);
   }
-  window.SetDownloadBusy(false);
+  window.SetDownloadState(State::kReady);
 }
 
 }  // namespace brisel

@@ -4,8 +4,8 @@
 //
 // The service's format: POST serviceBaseUrl + "/downLoad" with the header line
 // "Content-Type: application/json" and the body '{"url":"' + link + '"}' in GBK, the link written
-// as a JSON string's characters and not checked; the reply is UTF-8 JSON, {"meta":{"success":true,"message":...},
-// "data":"http(s) address"}.
+// as a JSON string's characters and not checked; the reply is UTF-8 JSON,
+// {"meta":{"success":true,"message":...}, "data":"http(s) address"}.
 
 #include <stop_token>
 
@@ -16,9 +16,22 @@
 
 namespace brisel {
 
+// The first line of every failure's box; the second says why (FailureCause and the rest below).
+inline constexpr const char* kDownloadFailed = "下载失败";
+
+// Why a request gave no reply that a download can use, as a person reads it: from how the request
+// routine ended the call (its failure output) and, when it read a reply, the HTTP status it read
+// (its statusText output, '502 Bad Gateway'), which is named when it is not 2xx. For a call that
+// went through, the reply could not be read as the service's document.
+[[nodiscard]] Text FailureCause(RequestFailure failure, const Text& statusText);
+// The cause when the program's own deadline for the download passed.
+[[nodiscard]] Text DeadlineCause();
+// A failure's box: "下载失败" and the cause on the next line.
+[[nodiscard]] Text FailureMessage(const Text& cause);
+
 // What one run ends in: a message box with this text, or the browser opening this address.
 struct DownloadOutcome {
-  enum Kind { kShowMessage, kOpenAddress };
+  enum Kind { kShowMessage, kOpenAddress, kNothing };
   Kind kind = kShowMessage;
   Text text;
 };
@@ -37,16 +50,19 @@ class DownloadRun {
   // Posts the link to the service; the reply as the request routine gives it, its bytes as they
   // came (empty on failure, when cancelled, and for a reply longer than the 1 MB that a reply of
   // the service can need). Only the service gets the link: its certificate is verified, or its
-  // key checked against the configuration's pins, before anything is sent. *failure (when
-  // given) receives why the request failed. Runs on any thread.
+  // key checked against the configuration's pins, before anything is sent. `failure` and
+  // `statusText`, when given, receive the routine's outputs of the same names. Runs on any thread.
   [[nodiscard]] static Text Ask(const ProgramConfiguration& configuration, const Text& link,
-                                std::stop_token stopToken = {}, RequestFailure* failure = nullptr);
+                                std::stop_token stopToken = {}, RequestFailure* failure = nullptr,
+                                Text* statusText = nullptr);
 
-  // Reads the reply: "下载失败" when it is not JSON, the JSON text of meta.message when
-  // meta.success is not the literal true (cut to 1,000 characters and "…"), the address of
-  // "data" when it is and "data" is a web address that every conversion on its way leaves as
-  // it is, "下载失败" when it is not.
-  [[nodiscard]] DownloadOutcome Read(const Text& reply);
+  // Reads the reply of a call that ended as `failure` and `statusText` say (Ask's outputs). A
+  // failure's box (FailureMessage) when the call failed, the reply is not JSON, meta.success is
+  // not the literal true and meta.message is empty, missing or null ("下载服务没有说明原因。"), or
+  // "data" is not a web address that every conversion on its way leaves as it is. Otherwise the
+  // message when meta.success is not true (ShownMessage), or the address of "data".
+  [[nodiscard]] DownloadOutcome Read(const Text& reply, RequestFailure failure = RequestFailure::kNone,
+                                     const Text& statusText = Text());
 
  private:
   [[nodiscard]] bool IsDataUnchanged(const Text& address);
@@ -62,5 +78,10 @@ class DownloadRun {
 // path, a missing host, userinfo, control, blank or invisible formatting characters, or the
 // characters that may not stand unescaped in an address: " < > \ ^ ` { | }).
 [[nodiscard]] Text WebAddressFromJson(const Text& jsonText);
+
+// The service's message as a person reads it, from its JSON text: a string's value (its escapes
+// undone, "\n" a line break), any other value its JSON text; cut after 1,000 characters with
+// "…". Empty for a missing (empty) text and for null.
+[[nodiscard]] Text ShownMessage(const Text& jsonText);
 
 }  // namespace brisel

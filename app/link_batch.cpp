@@ -150,6 +150,7 @@ PauseEnd PauseDeliveringMessages(std::chrono::milliseconds duration, std::stop_t
     case platform::WaitEnd::kTimedOut:
       return PauseEnd::kElapsed;
     case platform::WaitEnd::kRaised:
+    case platform::WaitEnd::kStopped:
       return PauseEnd::kStopped;
     case platform::WaitEnd::kQuit:
       return PauseEnd::kProgramEnding;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/program_configuration.h"
+#include "app/request_worker.h"
 #include "platform/window_system.h"
 #include "values/text.h"
 
@@ -20,17 +21,32 @@ class MainWindow {
   // False once the user has closed the window; the accesses below then do nothing.
   [[nodiscard]] bool IsOpen() const { return window_->IsOpen(); }
 
-  // True greys 按钮2, makes it ignore clicks and has it read "下载中…" while a download runs;
-  // false gives it back its text and enables it again.
-  void SetDownloadBusy(bool busy);
+  // Where a download is, as 按钮2 and the focus show it:
+  // - kRunning: 按钮2 greyed, ignoring clicks and reading "下载中…"; the focus in the link box, and
+  //   Esc stops the download (DownloadStop);
+  // - kAnswered: the answer is in: 按钮2 reads "下载" again but stays greyed while a box about it
+  //   shows;
+  // - kReady: 按钮2 enabled, and the focus in the link box with its text selected, so that the
+  //   next paste replaces it.
+  enum class DownloadState { kReady, kRunning, kAnswered };
+  void SetDownloadState(DownloadState state);
+
+  // What Esc stops while a download runs: the download's waits watch it. A new one for each
+  // download.
+  [[nodiscard]] const WaitStop& DownloadStop() const { return *downloadStop_; }
 
   // Exactly what 编辑框1 holds, in code page 936.
   [[nodiscard]] Text LinkText() const;
 
  private:
   void OnClick(int control);
+  void OnEscape();
+  // Grows the layout where a text needs more room than it gives in the font in use.
+  void FitTexts();
 
   ProgramConfiguration configuration_;
+  DownloadState downloadState_ = DownloadState::kReady;
+  std::unique_ptr<WaitStop> downloadStop_ = std::make_unique<WaitStop>();
   std::unique_ptr<platform::TopLevelWindow> window_;
 };
 

@@ -4,6 +4,7 @@
 
 namespace brisel {
 
-void OpenSiteCommand(const ProgramConfiguration& configuration) { OpenUrl(configuration.serviceBaseUrl); }
+// Silent when no browser starts: the site is only a convenience, and nothing of the user's is lost.
+void OpenSiteCommand(const ProgramConfiguration& configuration) { (void)OpenUrl(configuration.serviceBaseUrl); }
 
 }  // namespace brisel

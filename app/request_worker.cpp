@@ -56,8 +56,9 @@ RequestWorker::~RequestWorker() {
   }
 }
 
-RequestWorker::End RequestWorker::Wait(std::chrono::milliseconds timeout) {
-  switch (platform::DispatchMessagesUntil(*job_->done, static_cast<int>(timeout.count()))) {
+RequestWorker::End RequestWorker::Wait(std::chrono::milliseconds timeout, const WaitStop* stop) {
+  switch (platform::DispatchMessagesUntil(*job_->done, static_cast<int>(timeout.count()),
+                                          stop != nullptr ? stop->signal_.get() : nullptr)) {
     case platform::WaitEnd::kRaised:
       thread_.join();
       answered_ = true;
@@ -65,6 +66,9 @@ RequestWorker::End RequestWorker::Wait(std::chrono::milliseconds timeout) {
     case platform::WaitEnd::kTimedOut:
       Cancel();
       return End::kDeadlinePassed;
+    case platform::WaitEnd::kStopped:
+      Cancel();
+      return End::kStopped;
     case platform::WaitEnd::kQuit:
       Cancel();
       return End::kProgramEnding;

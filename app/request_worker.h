@@ -13,9 +13,23 @@
 #include <stop_token>
 #include <thread>
 
+#include "platform/window_system.h"
 #include "values/text.h"
 
 namespace brisel {
+
+// The user's stop of waits (Esc): once Stop has been called, every RequestWorker::Wait that watches
+// it ends, the running one at once and any later one as it begins. Window's thread only.
+class WaitStop {
+ public:
+  WaitStop() : signal_(platform::WorkerSignal::Create()) {}
+  void Stop() { signal_->Raise(); }
+  [[nodiscard]] bool IsStopped() const { return signal_->WaitRaised(0); }
+
+ private:
+  friend class RequestWorker;
+  std::unique_ptr<platform::WorkerSignal> signal_;
+};
 
 class RequestWorker {
  public:
@@ -32,10 +46,11 @@ class RequestWorker {
   // one that does not is let go (see WasAnyWorkerLetGo), which standard error says.
   ~RequestWorker();
 
-  enum class End { kAnswered, kDeadlinePassed, kProgramEnding };
+  enum class End { kAnswered, kDeadlinePassed, kStopped, kProgramEnding };
   // On the window's thread: delivers window messages until the request has returned, `timeout`
-  // has passed (the request is then cancelled), or the program is asked to end.
-  End Wait(std::chrono::milliseconds timeout);
+  // has passed, `stop` (when given) is stopped, or the program is asked to end; the request is
+  // cancelled in every case but the first.
+  End Wait(std::chrono::milliseconds timeout, const WaitStop* stop = nullptr);
 
   // The request's result once Wait gave kAnswered; the empty Text otherwise.
   [[nodiscard]] Text Reply() const;

@@ -30,15 +30,16 @@ class WorkerSignal {
   [[nodiscard]] virtual bool WaitRaised(int timeoutMs) = 0;
 };
 
-enum class WaitEnd { kRaised, kTimedOut, kQuit };
+enum class WaitEnd { kRaised, kTimedOut, kStopped, kQuit };
 
 // On the window's thread: delivers window messages until the signal is raised, `timeoutMs` has
-// passed, or the program is asked to end (its window closed); the request to end is left for the
-// message loop further out.
-WaitEnd DispatchMessagesUntil(WorkerSignal& signal, int timeoutMs);
+// passed, `stop` (when given) is raised, or the program is asked to end (its window closed); the
+// request to end is left for the message loop further out.
+WaitEnd DispatchMessagesUntil(WorkerSignal& signal, int timeoutMs, WorkerSignal* stop = nullptr);
 
-// The shell's "open" verb for the target, shown normally; nothing is reported back.
-void ShellOpen(const std::u16string& target);
+// The shell's "open" verb for the target, shown normally. False when the platform says that it
+// could not be handed over (no handler, or the opener could not start or failed at once).
+[[nodiscard]] bool ShellOpen(const std::u16string& target);
 
 [[noreturn]] void EndProcess(int exitCode);
 
@@ -54,15 +55,29 @@ struct WindowLayout {
   std::u16string title;
   int left, top, width, height;  // outer frame, screen pixels
   std::vector<ControlLayout> controls;
+  // The controls that Tab walks, in its order; the first has the focus when the window shows.
+  std::vector<int> tabOrder{};
+  // The push button that Enter presses while the focus is on no other button; -1: none.
+  int defaultButton = -1;
+};
+
+// A text's width and height in a control's font, in the layout's units (pixels at 100 % display
+// scale).
+struct TextExtent {
+  double width, height;
 };
 
 // The program's top-level window. Controls are referred to by their index in the layout.
 class TopLevelWindow {
  public:
-  using ClickHandler = std::function<void(int controlIndex)>;
+  struct Handlers {
+    std::function<void(int controlIndex)> onClick;  // a button pressed (mouse, Space or Enter)
+    std::function<void()> onEscape;                 // Esc pressed in the window
+  };
 
-  // Creates and shows the window; null when the window system could not create it.
-  static std::unique_ptr<TopLevelWindow> Create(const WindowLayout& layout, ClickHandler onClick);
+  // Creates and shows the window; null when the window system could not create it. A double-click
+  // on a button is one press of it.
+  static std::unique_ptr<TopLevelWindow> Create(const WindowLayout& layout, Handlers handlers);
   virtual ~TopLevelWindow() = default;
 
   // False once the user has closed the window; the other calls then do nothing.
@@ -70,6 +85,13 @@ class TopLevelWindow {
   virtual void SetControlEnabled(int controlIndex, bool enabled) = 0;
   virtual void SetControlText(int controlIndex, const std::u16string& text) = 0;
   [[nodiscard]] virtual std::u16string ControlText(int controlIndex) const = 0;
+  // Gives the control the keyboard focus; an edit box's text is then selected whole.
+  virtual void FocusControl(int controlIndex) = 0;
+  // The extent of `text` in the control's font, in the layout's units.
+  [[nodiscard]] virtual TextExtent MeasureText(int controlIndex, const std::u16string& text) const = 0;
+  // Lays the window out again with every length of its layout (its client area, each control's
+  // place and size) multiplied by `scale` (1 or more), on top of the display's own scale.
+  virtual void SetTextScale(double scale) = 0;
 };
 
 // Runs the message loop until no window of the program is left; gives the exit code.

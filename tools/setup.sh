@@ -6,8 +6,9 @@ set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
-LINUX_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev libgtest-dev libbenchmark-dev
-  duktape-dev libcurl4-openssl-dev fonts-wqy-microhei xvfb xauth python3 openssl ca-certificates tinyproxy locales
+LINUX_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libx11-dev libgtest-dev
+  libbenchmark-dev duktape-dev libcurl4-openssl-dev fonts-wqy-microhei xvfb xauth python3 openssl ca-certificates
+  tinyproxy locales
   nlohmann-json3-dev clang-14 libclang-rt-14-dev llvm-14)
 WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix mingw-w64-i686-dev wine wine32:i386)
 # Making the setup program, the zip and the Debian package, and checking them.

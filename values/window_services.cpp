@@ -12,6 +12,6 @@ void ShowMessage(const Text& text) {
 
 void ProcessEvents() { platform::ProcessPendingMessages(); }
 
-void OpenUrl(const Text& address) { platform::ShellOpen(ToUtf16String(address)); }
+bool OpenUrl(const Text& address) { return platform::ShellOpen(ToUtf16String(address)); }
 
 }  // namespace brisel

@@ -11,7 +11,8 @@ void ShowMessage(const Text& text);
 // Lets the window system deliver the messages waiting for this thread, then returns.
 void ProcessEvents();
 
-// Hands the text to the shell's "open" verb, shown normally. Nothing is reported back.
-void OpenUrl(const Text& address);
+// Hands the text to the shell's "open" verb, shown normally. False when the platform says that
+// no browser could be started for it.
+bool OpenUrl(const Text& address);
 
 }  // namespace brisel

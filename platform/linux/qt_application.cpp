@@ -1,6 +1,9 @@
 #include "platform/linux/qt_application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace brisel::platform {
 
@@ -10,7 +13,15 @@ QApplication& EnsureApplication() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
-    return new QApplication(argc, argv);  // lives until the process ends
+    auto* made = new QApplication(argc, argv);  // lives until the process ends
+    // Qt's own texts (a box's buttons, the edit box's menu) in the language of the system's
+    // locale, as the Windows build gets them from Windows.
+    auto* translator = new QTranslator(made);
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+      QCoreApplication::installTranslator(translator);
+    }
+    return made;
   }();
   return *app;
 }

@@ -5,6 +5,9 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/ownership.h"
 
 namespace brisel::platform {
@@ -17,6 +20,8 @@ constexpr int kFirstControlId = 1000;
 
 // The thread that made the window; 0 before there is one.
 DWORD windowThread = 0;
+// The window whose controls Tab, Enter and Esc serve, in both message loops; null when none.
+HWND dialogWindow = nullptr;
 constexpr wchar_t kWindowClass[] = L"BriselMainWindow";
 
 // The layout is given at the reference DPI: 100 % display scale.
@@ -90,9 +95,6 @@ UINT WindowDpi(HWND hwnd) {
   return SystemDpi();
 }
 
-// A length of the 96-DPI layout at `dpi`, rounded to the nearest pixel (halves away from zero).
-int Scale(int length, UINT dpi) { return MulDiv(length, static_cast<int>(dpi), static_cast<int>(kReferenceDpi)); }
-
 // The frame and caption around a client area at `dpi`: `rect` grows from the client area to the
 // outer frame.
 void AddNonClientArea(RECT& rect, DWORD style, DWORD exStyle, UINT dpi) {
@@ -134,10 +136,11 @@ using UniqueFont = UniqueHandle<HFONT, &DeleteObject>;
 
 class Win32Window final : public TopLevelWindow {
  public:
-  explicit Win32Window(ClickHandler onClick) : onClick_(std::move(onClick)) {}
+  explicit Win32Window(Handlers handlers) : handlers_(std::move(handlers)) {}
   ~Win32Window() override {
     if (hwnd_ != nullptr) {
       SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+      if (dialogWindow == hwnd_) dialogWindow = nullptr;
       DestroyWindow(hwnd_);
     }
   }
@@ -154,17 +157,25 @@ class Win32Window final : public TopLevelWindow {
     AddNonClientArea(frame, kStyle, kExStyle, kReferenceDpi);
     const int clientWidth = layout.width - (frame.right - frame.left);
     const int clientHeight = layout.height - (frame.bottom - frame.top);
+    clientWidth_ = clientWidth;
+    clientHeight_ = clientHeight;
     controls_ = layout.controls;
-    for (std::size_t i = 0; i < controls_.size(); ++i) {
-      if (!AddControl(controls_[i], static_cast<int>(i))) return false;
+    defaultButton_ = layout.defaultButton;
+    // Tab walks the controls in the order in which they were made: those of the tab order first.
+    std::vector<int> order = layout.tabOrder;
+    for (int i = 0; i < static_cast<int>(controls_.size()); ++i) {
+      if (std::find(order.begin(), order.end(), i) == order.end()) order.push_back(i);
+    }
+    for (int index : order) {
+      const bool tabStop = std::find(layout.tabOrder.begin(), layout.tabOrder.end(), index) != layout.tabOrder.end();
+      if (!AddControl(controls_[static_cast<std::size_t>(index)], index, tabStop)) return false;
     }
     dpi_ = WindowDpi(hwnd_);
-    RECT outer{0, 0, Scale(clientWidth, dpi_), Scale(clientHeight, dpi_)};
-    AddNonClientArea(outer, kStyle, kExStyle, dpi_);
-    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SizeFrame();
     LayOutControls();
+    dialogWindow = hwnd_;
     ShowWindow(hwnd_, SW_SHOWNORMAL);
+    if (!layout.tabOrder.empty()) FocusControl(layout.tabOrder.front());
     UpdateWindow(hwnd_);
     return true;
   }
@@ -184,6 +195,36 @@ class Win32Window final : public TopLevelWindow {
       SetWindowTextW(control, Wide(text));
       UpdateWindow(control);
     }
+  }
+
+  void FocusControl(int controlIndex) override {
+    if (HWND control = Control(controlIndex)) {
+      SetFocus(control);
+      if (controls_[static_cast<std::size_t>(controlIndex)].kind == ControlKind::kEditBox) {
+        SendMessageW(control, EM_SETSEL, 0, -1);
+      }
+    }
+  }
+
+  TextExtent MeasureText(int controlIndex, const std::u16string& text) const override {
+    HWND control = Control(controlIndex);
+    if (control == nullptr) return {0, 0};
+    HDC dc = GetDC(control);
+    if (dc == nullptr) return {0, 0};
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE extent{0, 0};
+    GetTextExtentPoint32W(dc, Wide(text), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    const double perUnit = static_cast<double>(dpi_) / kReferenceDpi;
+    return {extent.cx / perUnit, extent.cy / perUnit};
+  }
+
+  void SetTextScale(double scale) override {
+    if (hwnd_ == nullptr || scale == textScale_) return;
+    textScale_ = scale;
+    SizeFrame();
+    LayOutControls();
   }
 
   std::u16string ControlText(int controlIndex) const override {
@@ -213,34 +254,57 @@ class Win32Window final : public TopLevelWindow {
   }
 
   // Placed and given its font by LayOutControls.
-  bool AddControl(const ControlLayout& c, int index) {
+  bool AddControl(const ControlLayout& c, int index, bool tabStop) {
     const wchar_t* cls = L"BUTTON";
-    DWORD style = WS_CHILD | WS_VISIBLE;
+    DWORD style = WS_CHILD | WS_VISIBLE | (tabStop ? WS_TABSTOP : 0);
     DWORD exStyle = 0;
     switch (c.kind) {
-      case ControlKind::kPushButton: style |= WS_TABSTOP | BS_PUSHBUTTON; break;
-      case ControlKind::kLabel: cls = L"STATIC"; style |= SS_LEFT; break;
+      case ControlKind::kPushButton: style |= index == defaultButton_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON; break;
+      // A single line centred on its height, as the edit box beside it centres its line.
+      case ControlKind::kLabel: cls = L"STATIC"; style |= SS_LEFT | SS_CENTERIMAGE; break;
       case ControlKind::kEditBox:
         cls = L"EDIT";
-        style |= WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+        style |= ES_LEFT | ES_AUTOHSCROLL;
         exStyle = WS_EX_CLIENTEDGE;
         break;
     }
     HWND control = CreateWindowExW(exStyle, cls, Wide(c.text), style, 0, 0, 0, 0, hwnd_,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)),
                                    GetModuleHandleW(nullptr), nullptr);
+    if (control != nullptr && c.kind == ControlKind::kPushButton) {
+      SetWindowSubclass(control, &Win32Window::ButtonProcedure, 0, 0);
+    }
     return control != nullptr;
   }
 
-  // Each control at its layout rectangle scaled to the window's DPI, in the message font of that DPI.
+  // A double-click is one press: its second click does not press the button again.
+  static LRESULT CALLBACK ButtonProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_LBUTTONDBLCLK) return 0;
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &Win32Window::ButtonProcedure, 0);
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+  }
+
+  // A length of the layout at the window's DPI and text scale.
+  int Scaled(int length) const { return static_cast<int>(std::lround(length * textScale_ * dpi_ / kReferenceDpi)); }
+
+  // The outer frame around the layout's client area at the window's DPI and text scale.
+  void SizeFrame() {
+    RECT outer{0, 0, Scaled(clientWidth_), Scaled(clientHeight_)};
+    AddNonClientArea(outer, kStyle, kExStyle, dpi_);
+    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  // Each control at its layout rectangle scaled to the window's DPI and text scale, in the message
+  // font of that DPI.
   void LayOutControls() {
     UniqueFont font(CreateMessageFont(dpi_));
     const auto shown = font ? font.Get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     for (std::size_t i = 0; i < controls_.size(); ++i) {
       HWND control = Control(static_cast<int>(i));
       const ControlLayout& c = controls_[i];
-      SetWindowPos(control, nullptr, Scale(c.left, dpi_), Scale(c.top, dpi_), Scale(c.width, dpi_),
-                   Scale(c.height, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(control, nullptr, Scaled(c.left), Scaled(c.top), Scaled(c.width), Scaled(c.height),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
       SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(shown), TRUE);
     }
     // The font the controls had until now is deleted only here, once none of them uses it.
@@ -261,8 +325,16 @@ class Win32Window final : public TopLevelWindow {
     if (self != nullptr) {
       switch (message) {
         case WM_COMMAND:
+          if (LOWORD(wParam) == IDCANCEL) return self->OnEscape();
           if (HIWORD(wParam) == BN_CLICKED) return self->OnButtonClicked(LOWORD(wParam) - kFirstControlId);
           break;
+        case DM_GETDEFID:
+          return self->OnGetDefaultId();
+        case WM_ACTIVATE:
+          self->OnActivate(LOWORD(wParam));
+          break;
+        case WM_SETFOCUS:
+          return self->OnSetFocus();
         case WM_DPICHANGED:
           return self->OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         case WM_DESTROY:
@@ -275,8 +347,41 @@ class Win32Window final : public TopLevelWindow {
   }
 
   LRESULT OnButtonClicked(int index) {
-    if (onClick_) onClick_(index);
+    if (index >= 0 && index < static_cast<int>(controls_.size()) && handlers_.onClick) handlers_.onClick(index);
     return 0;
+  }
+
+  // The control that had the focus when the window was left gets it back on return.
+  void OnActivate(WORD state) {
+    if (state != WA_INACTIVE) return;
+    HWND focus = GetFocus();
+    if (focus != nullptr && GetParent(focus) == hwnd_) lastFocus_ = focus;
+  }
+
+  LRESULT OnSetFocus() {
+    if (lastFocus_ != nullptr && IsWindow(lastFocus_) && IsWindowEnabled(lastFocus_)) SetFocus(lastFocus_);
+    return 0;
+  }
+
+  // Esc, as the dialog navigation reports it.
+  LRESULT OnEscape() {
+    if (handlers_.onEscape) handlers_.onEscape();
+    return 0;
+  }
+
+  // The button that Enter presses: the focused push button, or else the window's default button.
+  LRESULT OnGetDefaultId() const {
+    HWND focus = GetFocus();
+    int index = defaultButton_;
+    if (focus != nullptr && GetParent(focus) == hwnd_) {
+      const int focused = GetDlgCtrlID(focus) - kFirstControlId;
+      if (focused >= 0 && focused < static_cast<int>(controls_.size()) &&
+          controls_[static_cast<std::size_t>(focused)].kind == ControlKind::kPushButton) {
+        index = focused;
+      }
+    }
+    if (index < 0) return 0;
+    return MAKELRESULT(kFirstControlId + index, DC_HASDEFID);
   }
 
   // Moved to a display of another scale, or the scale changed: the system suggests the frame.
@@ -290,6 +395,7 @@ class Win32Window final : public TopLevelWindow {
 
   LRESULT OnDestroy() {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    if (dialogWindow == hwnd_) dialogWindow = nullptr;
     hwnd_ = nullptr;
     PostQuitMessage(0);
     return 0;
@@ -299,16 +405,21 @@ class Win32Window final : public TopLevelWindow {
   static constexpr DWORD kExStyle = 0;
 
   HWND hwnd_ = nullptr;
-  ClickHandler onClick_;
-  // The layout at the reference DPI, and the DPI that the window is laid out for now.
+  Handlers handlers_;
+  // The layout at the reference DPI, and the DPI and text scale that the window is laid out for now.
   std::vector<ControlLayout> controls_;
+  int clientWidth_ = 0;
+  int clientHeight_ = 0;
+  int defaultButton_ = -1;
   UINT dpi_ = kReferenceDpi;
+  double textScale_ = 1.0;
+  HWND lastFocus_ = nullptr;
   UniqueFont font_;  // the controls' font; deleted after the window and its controls
 };
 
 }  // namespace
 
-std::unique_ptr<TopLevelWindow> TopLevelWindow::Create(const WindowLayout& layout, ClickHandler onClick) {
+std::unique_ptr<TopLevelWindow> TopLevelWindow::Create(const WindowLayout& layout, Handlers handlers) {
   static const bool commonControls = [] {
     INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
     return InitCommonControlsEx(&icc) != FALSE;
@@ -316,17 +427,25 @@ std::unique_ptr<TopLevelWindow> TopLevelWindow::Create(const WindowLayout& layou
   (void)commonControls;
   DeclareDpiAwareness();
   windowThread = GetCurrentThreadId();
-  auto window = std::make_unique<Win32Window>(std::move(onClick));
+  auto window = std::make_unique<Win32Window>(std::move(handlers));
   if (!window->Build(layout)) return nullptr;
   return window;
 }
 
+namespace {
+
+// One message to its window, through the window's dialog navigation (Tab, Enter, Esc) first.
+void Deliver(MSG& msg) {
+  if (dialogWindow != nullptr && IsDialogMessageW(dialogWindow, &msg)) return;
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
+}  // namespace
+
 int RunMessageLoop() {
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) Deliver(msg);
   return msg.message == WM_QUIT ? static_cast<int>(msg.wParam) : 0;
 }
 
@@ -341,8 +460,7 @@ bool DeliverPending() {
       PostQuitMessage(static_cast<int>(msg.wParam));
       return false;
     }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    Deliver(msg);
   }
   return true;
 }
@@ -371,15 +489,18 @@ void ProcessPendingMessages() {
 
 std::unique_ptr<WorkerSignal> WorkerSignal::Create() { return std::make_unique<EventSignal>(); }
 
-WaitEnd DispatchMessagesUntil(WorkerSignal& signal, int timeoutMs) {
-  HANDLE event = static_cast<EventSignal&>(signal).Event();
+WaitEnd DispatchMessagesUntil(WorkerSignal& signal, int timeoutMs, WorkerSignal* stop) {
+  const HANDLE events[] = {static_cast<EventSignal&>(signal).Event(),
+                           stop != nullptr ? static_cast<EventSignal*>(stop)->Event() : nullptr};
+  const DWORD count = stop != nullptr ? 2 : 1;
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
   for (;;) {
     if (!DeliverPending()) return WaitEnd::kQuit;
-    if (WaitForSingleObject(event, 0) == WAIT_OBJECT_0) return WaitEnd::kRaised;
+    if (stop != nullptr && WaitForSingleObject(events[1], 0) == WAIT_OBJECT_0) return WaitEnd::kStopped;
+    if (WaitForSingleObject(events[0], 0) == WAIT_OBJECT_0) return WaitEnd::kRaised;
     const ULONGLONG now = GetTickCount64();
     if (now >= end) return WaitEnd::kTimedOut;
-    MsgWaitForMultipleObjectsEx(1, &event, static_cast<DWORD>(end - now), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MsgWaitForMultipleObjectsEx(count, events, static_cast<DWORD>(end - now), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   }
 }
 
@@ -390,8 +511,10 @@ void ShowMessageBox(const std::u16string& text, const std::u16string& caption, B
   MessageBoxW(nullptr, Wide(text), Wide(caption), type);
 }
 
-void ShellOpen(const std::u16string& target) {
-  ShellExecuteW(nullptr, L"open", Wide(target), nullptr, nullptr, SW_SHOWNORMAL);
+bool ShellOpen(const std::u16string& target) {
+  // Greater than 32 on success; an error code otherwise.
+  const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", Wide(target), nullptr, nullptr, SW_SHOWNORMAL));
+  return result > 32;
 }
 
 void EndProcess(int exitCode) { ExitProcess(static_cast<UINT>(exitCode)); }

@@ -26,11 +26,31 @@ namespace brisel {
 namespace {
 
 using testing::BoxSeen;
+using testing::FocusSeen;
+using testing::Key;
 using testing::ProgramProcess;
 
 const std::u16string kTitle = u"Brisel。 文库下载助手";
 const std::u16string kCaption = u"信息：";
 const std::u16string kFailed = u"下载失败";
+// The causes that a failure's box gives on its second line.
+const std::u16string kNoConnection = u"无法连接到下载服务。";
+const std::u16string kNoTimelyAnswer = u"下载服务没有及时回答。";
+const std::u16string kUnreadable = u"下载服务的回答无法读取。";
+const std::u16string kAddressRefused = u"下载服务给出的下载地址无法打开。";
+const std::u16string kNoReason = u"下载服务没有说明原因。";
+// A failure's box: "下载失败" and its cause on the next line.
+std::u16string Failed(const std::u16string& cause) {
+  std::u16string text = kFailed;
+  text += u'\n';
+  return text.append(cause);
+}
+bool IsFailure(const std::u16string& text) {
+  for (const std::u16string& cause : {kNoConnection, kNoTimelyAnswer, kUnreadable, kAddressRefused, kNoReason}) {
+    if (text == Failed(cause)) return true;
+  }
+  return text.starts_with(Failed(u"下载服务的回答无法读取（HTTP "));
+}
 constexpr int kDownload = MainWindow::k按钮2;
 constexpr int kOpenSite = MainWindow::k按钮1;
 constexpr int kLink = MainWindow::k编辑框1;
@@ -157,11 +177,11 @@ constexpr bool kWineTransport = false;
 
 // How a run that a row of a table of replies starts may end.
 enum Kind {
-  kFailedBox,        // "下载失败"
+  kFailedBox,        // "下载失败" and a cause
   kMessageBox,       // the row's message
   kOpens,            // the browser opens the row's address
   kFailedOrMessage,  // either of the first two, as the build's transport takes the reply
-  kOpensOrFailed,    // the address opens, or "下载失败"
+  kOpensOrFailed,    // the address opens, or "下载失败" and a cause
 };
 
 struct Row {
@@ -231,15 +251,27 @@ class DownloadTest : public ::testing::Test {
     return requests[requestsSeen_++];
   }
 
-  // The box the run ends in: read, answered with OK, and 按钮2 enabled again after it.
+  // The box the run ends in: read, answered with OK, and 按钮2 enabled again after it. While it
+  // shows, 按钮2 reads "下载" again but stays disabled; after it, the link box has the focus with
+  // its text selected.
   std::optional<BoxSeen> BoxAnswered() {
     std::optional<BoxSeen> box = program_->WaitForMessageBox();
     if (!box) return box;
     EXPECT_FALSE(program_->ControlsEnabled().empty() || program_->ControlsEnabled()[kDownload])
         << "按钮2 is enabled while the box shows";
+    const std::vector<std::u16string> texts = program_->ControlTexts();
+    EXPECT_TRUE(texts.size() == 4 && texts[kDownload] == u"下载") << "按钮2 does not read 下载 while the box shows";
     program_->AnswerMessageBox();
     EXPECT_TRUE(WaitUntil([&] { return DownloadEnabled(); })) << "按钮2 stays disabled after the box";
+    ExpectReadyForTheNextLink();
     return box;
+  }
+
+  // The focus back in the link box, its text selected so that the next paste replaces it.
+  void ExpectReadyForTheNextLink() {
+    const FocusSeen focus = program_->Focus();
+    EXPECT_EQ(focus.control, kLink) << "the focus is not in the link box";
+    EXPECT_TRUE(focus.wholeTextSelected) << "the link box's text is not selected";
   }
 
   // Runs the rows one after another in this program, each one download of a link: each must end
@@ -260,7 +292,7 @@ class DownloadTest : public ::testing::Test {
         const std::vector<std::string> opened = testing::WaitForOpenedAddresses(expectedOpened.size());
         if (opened.size() < expectedOpened.size()) {
           const std::optional<BoxSeen> box = BoxAnswered();
-          if (row.kind == kOpensOrFailed && box && box->text == kFailed) {
+          if (row.kind == kOpensOrFailed && box && IsFailure(box->text)) {
             expectedOpened.pop_back();
             continue;
           }
@@ -284,9 +316,9 @@ class DownloadTest : public ::testing::Test {
       EXPECT_TRUE(box->caption == kCaption);
       RecordProperty(row.what, Quoted(box->text));  // which way the rows that may go two ways went
       switch (row.kind) {
-        case kFailedBox: EXPECT_TRUE(box->text == kFailed) << Quoted(box->text); break;
+        case kFailedBox: EXPECT_TRUE(IsFailure(box->text)) << Quoted(box->text); break;
         case kMessageBox: EXPECT_TRUE(box->text == row.message) << Quoted(box->text); break;
-        default: EXPECT_TRUE(box->text == kFailed || box->text == row.message) << Quoted(box->text); break;
+        default: EXPECT_TRUE(IsFailure(box->text) || box->text == row.message) << Quoted(box->text); break;
       }
     }
     // Nothing but the web addresses of the rows above was opened.
@@ -393,17 +425,24 @@ TEST_F(DownloadTest, SuccessOpensTheAddressInTheBrowser) {
   EXPECT_TRUE(WaitUntil([&] { return DownloadEnabled(); }));
 }
 
-TEST_F(DownloadTest, RefusalShowsTheMessageAsItsJsonText) {
+// A string message shows its value, escapes undone; any other value its JSON text; none at all
+// says that the service gave no reason.
+TEST_F(DownloadTest, RefusalShowsTheMessageAsAPersonReadsIt) {
   struct Case {
     std::string reply;
     std::u16string shown;
   };
   const Case cases[] = {
-      {Refusal(Utf8(u8R"("该文库暂不支持")")), u"\"该文库暂不支持\""},
-      {Utf8(u8R"({"meta":{"success":"true","message":"no"},"data":"http://127.0.0.1:9/x"})"), u"\"no\""},
+      {Refusal(Utf8(u8R"("该文库暂不支持")")), u"该文库暂不支持"},
+      {Refusal(R"("line one\nline \"two\" \u6587\\ \/")"), u"line one\nline \"two\" 文\\ /"},
+      {Utf8(u8R"({"meta":{"success":"true","message":"no"},"data":"http://127.0.0.1:9/x"})"), u"no"},
       {R"({"meta":{"success":1,"message":2},"data":"http://127.0.0.1:9/x"})", u"2"},
-      {R"({"meta":{"success":false}})", u""},
-      {R"({"data":"http://127.0.0.1:9/x"})", u""},
+      {Refusal(R"({"code":7})"), u"{\"code\":7}"},
+      {Refusal(R"([1,"a"])"), u"[1,\"a\"]"},
+      {Refusal(R"("")"), Failed(kNoReason)},
+      {Refusal("null"), Failed(kNoReason)},
+      {R"({"meta":{"success":false}})", Failed(kNoReason)},
+      {R"({"data":"http://127.0.0.1:9/x"})", Failed(kNoReason)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -418,18 +457,32 @@ TEST_F(DownloadTest, RefusalShowsTheMessageAsItsJsonText) {
   EXPECT_TRUE(testing::WaitForOpenedAddresses(0).empty());
 }
 
-TEST_F(DownloadTest, UnusableRepliesAndNoServiceShowDownloadFailed) {
+// Every failure says why: "下载失败", and its cause on the second line, the same on both builds.
+// (A refused certificate needs an HTTPS service: download_command_test gives its cause.)
+TEST_F(DownloadTest, AFailureSaysWhy) {
   struct Case {
     const char* what;
     Reply reply;
-    bool noService;
+    std::u16string cause;
+    bool noService = false;
   };
   const std::string good = Success(R"("http://127.0.0.1:9/files/a.pdf")");
+  const std::string html = "<!DOCTYPE html><html><head><title>502</title></head><body>Bad Gateway</body></html>";
   const Case cases[] = {
-      {"an HTML page", {"<!DOCTYPE html><html><head><title>502</title></head><body>Bad Gateway</body></html>"}, false},
-      {"an empty reply", {""}, false},
-      {"a reply cut off", {good, "200 OK", "\"reset_after\": 30"}, false},
-      {"no service", {good}, true},
+      {"no service", {good}, kNoConnection, true},
+      {"the connection closed before any answer", {good, "200 OK", R"("reset": "before-status", "reset_with": "fin")"},
+       kNoTimelyAnswer},
+      {"no answer within the deadline", {good, "200 OK", R"("stall": "before-status")"}, kNoTimelyAnswer},
+      {"an HTML error page", {html, "502 Bad Gateway"}, u"下载服务的回答无法读取（HTTP 502）。"},
+      {"an HTML page with status 200", {html}, kUnreadable},
+      {"a reply that is not JSON", {"hello"}, kUnreadable},
+      {"an empty reply", {""}, kUnreadable},
+      {"an empty 404", {"", "404 Not Found"}, u"下载服务的回答无法读取（HTTP 404）。"},
+      {"a reply cut off", {good, "200 OK", "\"reset_after\": 30"}, kUnreadable},
+      {"a reply past the 1 MB cap", {"", "200 OK", R"("body_parts": [["{\"meta\":{\"success\":false,\"message\":\"", 1], ["m", 1048576], ["\"}}", 1]])"},
+       kUnreadable},
+      {"an address that is no web address", {Success(R"("file:///C:/Windows/System32/calc.exe")")}, kAddressRefused},
+      {"a refusal without a message", {R"({"meta":{"success":false}})"}, kNoReason},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -444,7 +497,7 @@ TEST_F(DownloadTest, UnusableRepliesAndNoServiceShowDownloadFailed) {
     }
     ASSERT_TRUE(box) << "no message box";
     EXPECT_TRUE(box->caption == kCaption);
-    EXPECT_TRUE(box->text == kFailed) << Quoted(box->text);
+    EXPECT_TRUE(box->text == Failed(c.cause)) << Quoted(box->text);
   }
   EXPECT_TRUE(testing::WaitForOpenedAddresses(0).empty());
 }
@@ -465,7 +518,7 @@ TEST_F(DownloadTest, TheButtonIsDisabledWhileTheServiceHoldsItsReply) {
   Service::Release();
   const std::optional<BoxSeen> box = BoxAnswered();
   ASSERT_TRUE(box);
-  EXPECT_TRUE(box->text == u"\"later\"");
+  EXPECT_TRUE(box->text == u"later");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(testing::ReceivedRequests().size(), requestsSeen_);
 }
@@ -530,9 +583,9 @@ TEST_F(DownloadTest, HostileRepliesEndInFailureTheMessageOrAWebAddress) {
       {"a comment after the JSON", {Success("\"" + ok + "\"") + "//"}, kFailedBox},
       {"script as a member's value", {R"({"meta":{"success":(function(){return true})()},"data":")" + ok + "\"}"}, kFailedBox},
       {"a top-level string holding script", {"\"" + std::string("(function(){return ") + R"({meta:{success:true},data:'http://127.0.0.1:9/ran'})})()" + "\""},
-       kMessageBox, u""},
+       kFailedBox},
       {"HTML with a script tag in the message", {Refusal(R"("<script>alert(1)</script>")")}, kMessageBox,
-       u"\"<script>alert(1)</script>\""},
+       u"<script>alert(1)</script>"},
       {"a script address", {Success(R"~("javascript:alert(1)")~")}, kFailedBox},
       {"a file address", {Success(R"("file:///C:/Windows/System32/calc.exe")")}, kFailedBox},
       {"a file path", {Success(R"("C:\\Windows\\System32\\calc.exe")")}, kFailedBox},
@@ -545,12 +598,12 @@ TEST_F(DownloadTest, HostileRepliesEndInFailureTheMessageOrAWebAddress) {
       {"an address with a line break", {Success(R"("http://127.0.0.1:9/a\r\nb")")}, kFailedBox},
       {"an address that breaks out of quotes", {Success(R"("http://127.0.0.1:9/\" --new-window file:///etc")")}, kFailedBox},
       {"deep nesting", {R"({"meta":{"success":true,"message":"ok"},"data":)" + deep + "}"}, kFailedBox},
-      {"deep nesting alone", {deep}, kFailedOrMessage, u""},
+      {"deep nesting alone", {deep}, kFailedBox},
       {"invalid UTF-8", {"{\"meta\":{\"success\":false,\"message\":\"a\xFF" "b\"},\"data\":null}"}, kMessageBox,
-       u"\"a?b\""},
+       u"a?b"},
       {"a zero byte inside", {std::string(R"({"meta":{"success":false,"message":"before"}})") + '\0' + R"(,"data":")" + ok + "\"}"},
-       kMessageBox, u"\"before\""},
-      {"a UTF-8 byte-order mark", {"\xEF\xBB\xBF" + Refusal(R"("bom")")}, kFailedOrMessage, u"\"bom\""},
+       kMessageBox, u"before"},
+      {"a UTF-8 byte-order mark", {"\xEF\xBB\xBF" + Refusal(R"("bom")")}, kFailedOrMessage, u"bom"},
       {"status 500 with a good body", {Success("\"" + ok + "?500\""), "500 Internal Server Error"}, kOpens, u"",
        ok + "?500"},
       // Wine 8's WinHTTP does not follow this redirect: the 302's empty body is the reply.
@@ -567,7 +620,7 @@ TEST_F(DownloadTest, HostileRepliesEndInFailureTheMessageOrAWebAddress) {
 // message), and the window stays usable for the next row; the last row's plain success shows it.
 TEST_F(DownloadTest, LimitsAServerCanPushEndCleanly) {
   const std::string ok = "http://127.0.0.1:9/files/ok.pdf";
-  // A refusal that each row sends, or starts to send: whole, it shows "whole" in its quotes.
+  // A refusal that each row sends, or starts to send: whole, it shows "whole".
   const std::string whole = Refusal(R"("whole")");
   std::vector<Row> rows = {
       // A good refusal padded to 256 MB: far past the 16 MB the command reads.
@@ -581,9 +634,9 @@ TEST_F(DownloadTest, LimitsAServerCanPushEndCleanly) {
       // Header blocks over 64 KB: refused by Windows by default and by the stand-in; Wine's WinHTTP
       // takes them, and then the reply is whole.
       {"100000 header lines", {whole, "200 OK", R"("header_lines": 100000)"}, kWineTransport ? kMessageBox : kFailedBox,
-       u"\"whole\""},
+       u"whole"},
       {"a header line of 1 MB", {whole, "200 OK", R"("header_fill": 1048576)"},
-       kWineTransport ? kMessageBox : kFailedBox, u"\"whole\""},
+       kWineTransport ? kMessageBox : kFailedBox, u"whole"},
       // 273 bytes that two rounds of gunzip make 64 MB of: WinHTTP takes off no transfer coding
       // but chunked, and neither does the stand-in; the gzip bytes are not JSON.
       {"a gzip bomb under Transfer-Encoding: gzip, gzip, chunked",
@@ -605,7 +658,7 @@ TEST_F(DownloadTest, LimitsAServerCanPushEndCleanly) {
   // Ten bytes every 0.2 seconds: the reply comes whole well within the deadline.
   const std::string slow = Refusal(R"("slow drip")");
   rows.push_back({"a reply that drips within the deadline", {slow, "200 OK", R"("drip": [10, 0.2])"}, kMessageBox,
-                  u"\"slow drip\""});
+                  u"slow drip"});
   rows.push_back({"a plain success after all that", {Success("\"" + ok + "\"")}, kOpens, u"", ok});
   RunRows(rows);
 }
@@ -617,7 +670,7 @@ TEST_F(DownloadTest, AReplyThatStopsLongerThanTheTimeOutFails) {
   Download(u"https://wenku.baidu.com/view/abc.html");
   const std::optional<BoxSeen> box = BoxAnswered();
   ASSERT_TRUE(box);
-  EXPECT_TRUE(box->text == kFailed) << Quoted(box->text);
+  EXPECT_TRUE(box->text == Failed(kNoTimelyAnswer)) << Quoted(box->text);
   EXPECT_TRUE(testing::WaitForOpenedAddresses(0).empty());
 }
 
@@ -648,22 +701,22 @@ TEST_F(DownloadTest, RepliesAtTheCapOfEveryShapeAreAnswered) {
   constexpr std::size_t kCap = 1024 * 1024;
   const std::string ok = "http://127.0.0.1:9/files/ok.pdf";
   const std::string refusal = R"({"meta":{"success":false,"message":"shape"},"data":null,"x":)";
-  // 1500 characters of 文 (E6 96 87 in UTF-8): the box shows the quote, 999 of them and "…".
+  // 1500 characters of 文 (E6 96 87 in UTF-8): the box shows 1,000 of them and "…".
   std::string chinese;
   for (int i = 0; i < 1500; ++i) chinese += "\xE6\x96\x87";
-  const std::u16string chineseShown = u"\"" + std::u16string(999, u'文') + u"…";
+  const std::u16string chineseShown = std::u16string(1000, u'文').append(u"…");
   std::vector<Row> rows = {
-      {"1 MB of empty arrays", {"", "200 OK", PartsOfSize(refusal + "[[]", ",[]", "]}", kCap)}, kMessageBox, u"\"shape\""},
+      {"1 MB of empty arrays", {"", "200 OK", PartsOfSize(refusal + "[[]", ",[]", "]}", kCap)}, kMessageBox, u"shape"},
       {"1 MB of empty objects", {"", "200 OK", PartsOfSize(refusal + "[{}", ",{}", "]}", kCap)}, kMessageBox,
-       u"\"shape\""},
+       u"shape"},
       {"1 MB of empty arrays inside meta", {"", "200 OK", PartsOfSize(R"({"meta":{"message":"inside","x":[[])", ",[]", R"(],"success":false}})", kCap)},
-       kMessageBox, u"\"inside\""},
+       kMessageBox, u"inside"},
       {"1 MB of members", {"", "200 OK", PartsOfSize(R"({"meta":{"success":false,"message":"wide"},"a0":0)", ",\"a\":0", "}", kCap)},
-       kMessageBox, u"\"wide\""},
+       kMessageBox, u"wide"},
       {"1 MB of nesting", {"", "200 OK", PartsOfSize(R"({"meta":{"success":false,"message":"deep"},"x":)", "[", "}", kCap)},
        kFailedBox},
       {"a 1 MB message", {"", "200 OK", PartsOfSize(R"({"meta":{"success":false,"message":")", "m", R"("}})", kCap)},
-       kMessageBox, u"\"" + std::u16string(999, u'm') + u"…"},
+       kMessageBox, std::u16string(1000, u'm').append(u"…")},
       {"a 1 MB string beside the address", {"", "200 OK", PartsOfSize(R"({"meta":{"success":true,"message":")", "m", R"("},"data":")" + ok + "\"}", kCap)},
        kOpens, u"", ok},
       {"one byte past the cap", {"", "200 OK", PartsOfSize(R"({"meta":{"success":false,"message":")", "m", R"("}})", kCap + 1)},
@@ -672,7 +725,7 @@ TEST_F(DownloadTest, RepliesAtTheCapOfEveryShapeAreAnswered) {
        kFailedBox},
       {"a message cut at a character", {Refusal("\"" + chinese + "\"")}, kMessageBox, chineseShown},
       {"a charset declared inside a string", {Refusal(R"("<meta charset=utf-7>+ZYdl-")")}, kMessageBox,
-       u"\"<meta charset=utf-7>+ZYdl-\""},
+       u"<meta charset=utf-7>+ZYdl-"},
       // What the JSON object's reading or the code page would make of an address is not opened.
       {"an address that the object's reading would change", {Success(R"("http://127.0.0.1:9/\u2400u0041")")},
        kFailedBox},
@@ -682,8 +735,8 @@ TEST_F(DownloadTest, RepliesAtTheCapOfEveryShapeAreAnswered) {
   RunRows(rows);
 }
 
-// A service that stalls or drips at any stage: each download ends in "下载失败" at the program's
-// own deadline, the window answers throughout, and 打开网页版 works meanwhile.
+// A service that stalls or drips at any stage: each download ends in "下载失败" (no timely answer)
+// at the program's own deadline, the window answers throughout, and 打开网页版 works meanwhile.
 TEST_F(DownloadTest, AStalledServiceEndsAtTheDeadlineWithTheWindowAnswering) {
   struct Stall {
     const char* what;
@@ -730,7 +783,7 @@ TEST_F(DownloadTest, AStalledServiceEndsAtTheDeadlineWithTheWindowAnswering) {
     const std::optional<BoxSeen> box = BoxAnswered();
     Service::Deaf(false);
     ASSERT_TRUE(box) << "no message box";
-    EXPECT_TRUE(box->text == kFailed) << Quoted(box->text);
+    EXPECT_TRUE(box->text == Failed(kNoTimelyAnswer)) << Quoted(box->text);
     EXPECT_LT(std::chrono::steady_clock::now() - clicked, kDeadline + kDeadlineMargin);
   }
   EXPECT_TRUE(testing::WaitForOpenedAddresses(0).empty());
@@ -771,6 +824,174 @@ TEST_F(DownloadTest, ClosingTheWindowAtAnyStageEndsTheProgramAtOnce) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_TRUE(testing::WaitForOpenedAddresses(0).empty());
   }
+}
+
+// The whole window from the keyboard, each row in a program just started: what the service
+// received and what the browser was asked to open. Typing at start goes into the link box, Enter
+// there is 下载, Tab runs link box, 下载, 打开网页版 and around, Enter or Space presses the focused
+// button, Esc without a download does nothing, and a double-click on 下载 is one download.
+TEST_F(DownloadTest, TheKeyboardAloneRunsTheWindow) {
+  const std::u16string link = u"https://wenku.baidu.com/view/keys.html";
+  const std::string body = R"({"url":"https://wenku.baidu.com/view/keys.html"})";
+  const std::string address = "http://127.0.0.1:9/files/keys.pdf";
+  struct Step {
+    enum { kPress, kTypeKeys, kPaste, kDoubleClick, kExpectFocus } what;
+    Key key = Key::kTab;
+    int control = -1;  // kDoubleClick, kExpectFocus
+  };
+  const auto press = [](Key key) { return Step{Step::kPress, key}; };
+  const auto focus = [](int control) { return Step{Step::kExpectFocus, Key::kTab, control}; };
+  const Step typeKeys{Step::kTypeKeys};
+  const Step paste{Step::kPaste};
+  struct Row {
+    const char* what;
+    std::vector<Step> steps;
+    bool downloads;  // the service receives the link once, and the browser opens its address
+    bool opensSite;
+  };
+  const Row rows[] = {
+      {"typing at start, then Enter", {focus(kLink), typeKeys, press(Key::kEnter)}, true, false},
+      {"paste, then Enter", {paste, press(Key::kEnter)}, true, false},
+      {"Tab round the window",
+       {focus(kLink), press(Key::kTab), focus(kDownload), press(Key::kTab), focus(kOpenSite), press(Key::kTab),
+        focus(kLink)},
+       false, false},
+      {"Enter on a focused 下载", {paste, press(Key::kTab), focus(kDownload), press(Key::kEnter)}, true, false},
+      {"Space on a focused 下载", {paste, press(Key::kTab), focus(kDownload), press(Key::kSpace)}, true, false},
+      {"Enter on a focused 打开网页版", {paste, press(Key::kTab), press(Key::kTab), focus(kOpenSite), press(Key::kEnter)},
+       false, true},
+      {"Esc with no download", {paste, press(Key::kEscape), focus(kLink)}, false, false},
+      {"a double-click on 下载", {paste, Step{Step::kDoubleClick, Key::kTab, kDownload}}, true, false},
+  };
+  Service::Answer({Success("\"" + address + "\"")});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (program_ != nullptr && !exited_) {
+      ASSERT_EQ(CloseAndWait(), std::optional<int>(0));
+    }
+    testing::ResetOpenLog();
+    Start();
+    for (const Step& step : row.steps) {
+      switch (step.what) {
+        case Step::kPress: program_->Press(step.key); break;
+        case Step::kTypeKeys: program_->TypeKeys(link); break;
+        case Step::kPaste: program_->Type(kLink, link); break;
+        case Step::kDoubleClick: program_->DoubleClick(step.control); break;
+        // The keys before it are delivered when the program's loop gets to them.
+        case Step::kExpectFocus:
+          EXPECT_TRUE(WaitUntil([&] { return program_->Focus().control == step.control; }, 10))
+              << "the focus is on " << program_->Focus().control << ", not on " << step.control;
+          break;
+      }
+    }
+    std::vector<std::string> expected;
+    if (row.downloads) {
+      const std::string request = NextRequest();
+      EXPECT_EQ(BodyOf(request), body);
+      expected.push_back(address);
+    }
+    if (row.opensSite) expected.push_back(BRISEL_TEST_SERVICE_BASE_URL);
+    std::vector<std::string> opened = testing::WaitForOpenedAddresses(expected.size());
+    ASSERT_TRUE(WaitUntil([&] { return DownloadEnabled(); })) << "按钮2 stays disabled";
+    // Nothing more comes: no second request, nothing else opened.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(testing::ReceivedRequests().size(), requestsSeen_);
+    opened = testing::WaitForOpenedAddresses(0);
+    ASSERT_EQ(opened.size(), expected.size());
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+      // Wine's shell writes the site's address with a slash for the empty path.
+      EXPECT_TRUE(opened[i] == expected[i] || opened[i] == expected[i] + "/") << opened[i];
+    }
+    EXPECT_EQ(program_->MessageBoxesSeen(), 0);
+    if (row.downloads) ExpectReadyForTheNextLink();
+  }
+}
+
+// Esc while the service holds its answer stops the download as the deadline would: no box, the
+// window ready again at once, and the next download goes through.
+TEST_F(DownloadTest, EscStopsADownload) {
+  Reply reply{Refusal(R"("held")")};
+  reply.hold = true;
+  Service::Answer(reply);
+  Service::Hold();
+  program_->Type(kLink, u"https://wenku.baidu.com/view/esc.html");
+  program_->Press(Key::kEnter);
+  ASSERT_FALSE(NextRequest().empty());
+  std::vector<std::u16string> texts = program_->ControlTexts();
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_TRUE(texts[kDownload] == u"下载中…");
+  EXPECT_FALSE(DownloadEnabled());
+  program_->Press(Key::kEscape);
+  EXPECT_TRUE(WaitUntil([&] { return DownloadEnabled(); }, 10)) << "按钮2 stays disabled after Esc";
+  texts = program_->ControlTexts();
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_TRUE(texts[kDownload] == u"下载");
+  ExpectReadyForTheNextLink();
+  Service::Release();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(program_->MessageBoxesSeen(), 0);
+  EXPECT_TRUE(testing::WaitForOpenedAddresses(0).empty());
+  Service::Answer({Refusal(R"("after")")});
+  program_->Press(Key::kEnter);
+  const std::optional<BoxSeen> box = BoxAnswered();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->text == u"after") << Quoted(box->text);
+}
+
+// The box's button in the system's language: Qt's own texts are translated on Linux as Windows'
+// are under a Chinese system.
+TEST_F(DownloadTest, TheBoxSpeaksTheSystemsLanguage) {
+  struct Case {
+    const char* locale;
+    std::u16string button;
+  };
+#ifdef _WIN32
+  // The locale is the Wine prefix's (LC_ALL=zh_CN.UTF-8 when Wine started).
+  const Case cases[] = {{"", u"确定"}};
+#else
+  const Case cases[] = {{"zh_CN.UTF-8", u"确定"}, {"C", u"OK"}};
+#endif
+  Service::Answer({Refusal(R"("language")")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    if (*c.locale != '\0') {
+      ASSERT_EQ(CloseAndWait(), std::optional<int>(0));
+#ifndef _WIN32
+      setenv("LC_ALL", c.locale, 1);
+      Start();
+      unsetenv("LC_ALL");
+#endif
+    }
+    Download(u"https://wenku.baidu.com/view/abc.html");
+    const std::optional<BoxSeen> box = BoxAnswered();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->button == c.button) << Quoted(box->button);
+  }
+}
+
+// A browser that cannot be started leaves the download's address in a box to copy; 打开网页版
+// stays silent. Wine's shell reports every address handed to its browser as opened, so only the
+// Linux build can be made to see the failure here.
+TEST_F(DownloadTest, ABrowserThatCannotStartIsSaidSo) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Wine's ShellExecuteW succeeds whatever the browser does";
+#else
+  ASSERT_EQ(CloseAndWait(), std::optional<int>(0));
+  setenv("BRISEL_OPEN_FAILS", "1", 1);
+  Start();
+  unsetenv("BRISEL_OPEN_FAILS");
+  const std::string address = "http://127.0.0.1:9/files/no-browser.pdf";
+  Service::Answer({Success("\"" + address + "\"")});
+  Download(u"https://wenku.baidu.com/view/abc.html");
+  const std::optional<BoxSeen> box = BoxAnswered();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->text == u"无法打开浏览器。请复制下面的下载地址：\nhttp://127.0.0.1:9/files/no-browser.pdf")
+      << Quoted(box->text);
+  program_->Click(kOpenSite);
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  EXPECT_EQ(program_->MessageBoxesSeen(), 1);
+  EXPECT_TRUE(program_->Answers());
+#endif
 }
 
 }  // namespace

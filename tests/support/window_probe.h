@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brisel::testing {
@@ -37,13 +38,38 @@ class WindowProbe {
   virtual void Type(int controlIndex, const std::u16string& text) = 0;  // replaces the control's text
   // Closes it as the caption's close button does, and lets the window system finish the job.
   virtual void Close() = 0;
+
+  // A text measured in a control's own font, beside the room inside the control (its client area,
+  // within its border).
+  struct TextRoom {
+    int textWidth, textHeight;
+    int clientWidth, clientHeight;
+  };
+  [[nodiscard]] virtual TextRoom Measure(int controlIndex, const std::u16string& text) const = 0;
+  // The first and the last row of the window's client area in which the control, as it is drawn
+  // now, shows dark ink (its text, or an edit box's caret); {-1, -1} when it shows none.
+  [[nodiscard]] virtual std::pair<int, int> InkRows(int controlIndex) const = 0;
 };
+
+// The system's text size for windows made from now on in this process: the message font (Windows)
+// or the application font (Qt), in points; 0 gives back the one the system had.
+void SetTextSize(int points);
 
 struct BoxSeen {
   std::u16string caption;
   std::u16string text;
   bool errorIcon = false;
   bool anyIcon = false;
+  std::u16string button;  // the text of its OK button
+};
+
+enum class Key { kTab, kEnter, kEscape, kSpace };
+
+// The control that has the window's keyboard focus (-1: none of them), and for an edit box whether
+// its whole text is selected.
+struct FocusSeen {
+  int control = -1;
+  bool wholeTextSelected = false;
 };
 
 // The next message box shown on this thread is read, handed to onSeen and closed with OK.
@@ -65,6 +91,15 @@ class ProgramProcess {
   virtual void Type(int controlIndex, const std::u16string& text) = 0;
   // Clicks a button of the window.
   virtual void Click(int controlIndex) = 0;
+  // Double-clicks a button with the mouse.
+  virtual void DoubleClick(int controlIndex) = 0;
+  // Presses and lets go a key where the window's focus is, as the keyboard does.
+  virtual void Press(Key key) = 0;
+  // Types the text where the window's focus is, a character at a time, as the keyboard does.
+  virtual void TypeKeys(const std::u16string& text) = 0;
+  [[nodiscard]] virtual FocusSeen Focus() = 0;
+  // The texts of the window's controls, in the window's order; empty once it is gone.
+  [[nodiscard]] virtual std::vector<std::u16string> ControlTexts() = 0;
   // The enabled state of the window's controls, in the window's order; empty once it is gone.
   [[nodiscard]] virtual std::vector<bool> ControlsEnabled() = 0;
   // Waits (up to 90 seconds) until the process shows a message box and reads it; it stays open.

@@ -6,12 +6,17 @@
 // (or a point inside a command that lets messages through) gets to them, as it would a click:
 //     type <index> <hex of UTF-8 text>   replace the text of a control
 //     click <index>                      click a button (a disabled one ignores it)
+//     dblclick <index>                   double-click a button with the mouse
+//     key <tab|enter|escape|space>       press and let go a key where the window's focus is
+//     chars <hex of UTF-8 text>          type the text there, a key for each character
+//     focus                              answer "focus <index or -1> <1|0 whole text selected>"
+//     texts                              answer "texts <hex of UTF-8 text per control>"
 //     answer                             press OK on the message box that is shown
 //     ping <n>                           answer "pong <n>" (the event loop runs)
 // It reports on the same socket, as the GUI thread sees it happen:
 //     state <1|0 per control> <1|0 window open>   after the window shows, a control's enabled
 //                                                  state changes, or the window closes
-//     box <hex caption> <hex text> <1|0 any icon>  a message box is shown
+//     box <hex caption> <hex text> <1|0 any icon> <hex OK button's text>  a message box is shown
 //     boxclosed                                    the message box is gone
 //     pong <n>                                     the answer to a ping
 #include <unistd.h>
@@ -20,6 +25,8 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -58,8 +65,10 @@ class Agent final : public QObject {
     switch (event->type()) {
       case QEvent::Show:
         if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+          QAbstractButton* ok = box->button(QMessageBox::Ok);
           Send("box " + Hex(box->windowTitle().toUtf8()) + " " + Hex(box->text().toUtf8()) + " " +
-               (box->icon() != QMessageBox::NoIcon ? "1" : "0"));
+               (box->icon() != QMessageBox::NoIcon ? "1" : "0") + " " +
+               Hex(ok != nullptr ? ok->text().toUtf8() : QByteArray()));
         } else if (widget->isWindow()) {
           SendState();
         }
@@ -131,12 +140,68 @@ class Agent final : public QObject {
       }
     } else if (words[0] == "click" && words.size() >= 2 && window != nullptr) {
       if (auto* button = qobject_cast<QAbstractButton*>(ControlOf(window, words[1].toInt()))) button->click();
+    } else if (words[0] == "dblclick" && words.size() >= 2 && window != nullptr) {
+      if (auto* button = qobject_cast<QAbstractButton*>(ControlOf(window, words[1].toInt()))) DoubleClick(button);
+    } else if (words[0] == "key" && words.size() >= 2 && window != nullptr) {
+      PressKey(window, words[1]);
+    } else if (words[0] == "chars" && words.size() >= 2 && window != nullptr) {
+      for (const QChar c : QString::fromUtf8(QByteArray::fromHex(words[1]))) {
+        SendKey(window, Qt::Key_unknown, QString(c));
+      }
+    } else if (words[0] == "focus") {
+      QWidget* focus = window != nullptr ? window->focusWidget() : nullptr;
+      int index = -1;
+      for (int i = 0; i < kControlCount && window != nullptr; ++i) {
+        if (focus != nullptr && ControlOf(window, i) == focus) index = i;
+      }
+      auto* edit = qobject_cast<QLineEdit*>(focus);
+      Send("focus " + std::to_string(index) + " " + (edit != nullptr && edit->selectedText() == edit->text() ? "1" : "0"));
+    } else if (words[0] == "texts") {
+      std::string line = "texts";
+      for (int i = 0; i < kControlCount; ++i) {
+        QWidget* control = window != nullptr ? ControlOf(window, i) : nullptr;
+        line += " " + Hex(control != nullptr ? control->property("text").toString().toUtf8() : QByteArray());
+      }
+      Send(line);
     } else if (words[0] == "ping" && words.size() >= 2) {
       Send("pong " + words[1].toStdString());
     } else if (words[0] == "answer") {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         box->button(QMessageBox::Ok)->click();
       }
+    }
+  }
+
+  // A key's press and release, delivered where the window's focus is as the keyboard's would be;
+  // what the press sets off (a download) runs before the release.
+  static void SendKey(QWidget* window, int key, const QString& text) {
+    QPointer<QWidget> target = window->focusWidget() != nullptr ? window->focusWidget() : window;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    if (target.isNull()) return;
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+  }
+
+  static void PressKey(QWidget* window, const QByteArray& name) {
+    if (name == "tab") SendKey(window, Qt::Key_Tab, QStringLiteral("\t"));
+    if (name == "enter") SendKey(window, Qt::Key_Return, QStringLiteral("\r"));
+    if (name == "escape") SendKey(window, Qt::Key_Escape, QStringLiteral("\x1b"));
+    if (name == "space") SendKey(window, Qt::Key_Space, QStringLiteral(" "));
+  }
+
+  // Two clicks in quick succession, the second reported as the double-click it is.
+  static void DoubleClick(QAbstractButton* button) {
+    QPointer<QAbstractButton> target = button;
+    const QPointF at = QRectF(button->rect()).center();
+    const QPointF global = button->mapToGlobal(at);
+    const QEvent::Type steps[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease};
+    for (const QEvent::Type type : steps) {
+      if (target.isNull()) return;
+      const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+      QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+      QApplication::sendEvent(target, &event);
     }
   }
 

@@ -71,6 +71,32 @@ class XProcess final : public ProgramProcess {
 
   void Click(int controlIndex) override { Send("click " + std::to_string(controlIndex)); }
 
+  void DoubleClick(int controlIndex) override { Send("dblclick " + std::to_string(controlIndex)); }
+
+  void Press(Key key) override {
+    switch (key) {
+      case Key::kTab: Send("key tab"); break;
+      case Key::kEnter: Send("key enter"); break;
+      case Key::kEscape: Send("key escape"); break;
+      case Key::kSpace: Send("key space"); break;
+    }
+  }
+
+  void TypeKeys(const std::u16string& text) override { Send("chars " + ToHex(platform::Utf16ToUtf8(text))); }
+
+  FocusSeen Focus() override {
+    const std::vector<std::string> words = Ask("focus");
+    if (words.size() < 3) return {};
+    return {std::stoi(words[1]), words[2] == "1"};
+  }
+
+  std::vector<std::u16string> ControlTexts() override {
+    std::vector<std::string> words = Ask("texts");
+    std::vector<std::u16string> texts;
+    for (std::size_t i = 1; i < words.size(); ++i) texts.push_back(FromHexUtf8(words[i]));
+    return texts;
+  }
+
   std::vector<bool> ControlsEnabled() override {
     Pump(0);
     if (!open_) return {};
@@ -148,6 +174,17 @@ class XProcess final : public ProgramProcess {
     if (agent_ >= 0) (void)!send(agent_, out.data(), out.size(), MSG_NOSIGNAL);
   }
 
+  // Sends a query and waits (up to 10 seconds) for its answer, whose first word is the query's.
+  std::vector<std::string> Ask(const std::string& query) {
+    answer_.clear();
+    Send(query);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((answer_.empty() || answer_[0] != query) && std::chrono::steady_clock::now() < end) Pump(20);
+    std::vector<std::string> words = answer_;
+    answer_.clear();
+    return words;
+  }
+
   // Reads what the agent has reported, waiting at most this long for the first of it.
   void Pump(int milliseconds) {
     pollfd p{agent_, POLLIN, 0};
@@ -161,19 +198,23 @@ class XProcess final : public ProgramProcess {
     for (std::size_t end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n')) {
       std::istringstream line(pending_.substr(0, end));
       pending_.erase(0, end + 1);
-      std::string word, a, b, c;
-      line >> word >> a >> b >> c;
+      std::string word, a, b, c, d;
+      line >> word >> a >> b >> c >> d;
       if (word == "state") {
         enabled_.clear();
         for (char flag : a) enabled_.push_back(flag == '1');
         open_ = b == "1";
       } else if (word == "box") {
-        box_ = BoxSeen{FromHexUtf8(a), FromHexUtf8(b), false, c == "1"};
+        box_ = BoxSeen{FromHexUtf8(a), FromHexUtf8(b), false, c == "1", FromHexUtf8(d)};
         ++boxesSeen_;
       } else if (word == "boxclosed") {
         box_.reset();
       } else if (word == "pong") {
         lastPong_ = a;
+      } else if (word == "focus" || word == "texts") {
+        std::istringstream all(line.str());
+        answer_.clear();
+        for (std::string w; all >> w;) answer_.push_back(w);
       }
     }
   }
@@ -187,6 +228,7 @@ class XProcess final : public ProgramProcess {
   int boxesSeen_ = 0;
   int pings_ = 0;
   std::string lastPong_;
+  std::vector<std::string> answer_;
   Display* display_;
   Window window_ = 0;
   bool exited_ = false;

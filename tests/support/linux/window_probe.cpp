@@ -9,7 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QWidget>
 
@@ -51,6 +56,39 @@ class QtProbe final : public WindowProbe {
     if (auto* e = qobject_cast<QLineEdit*>(ControlWidgets().at(controlIndex))) e->setText(Q(text));
   }
 
+  TextRoom Measure(int controlIndex, const std::u16string& text) const override {
+    QWidget* control = ControlWidgets().at(controlIndex);
+    const QFontMetrics metrics(control->font());
+    QRect room = control->contentsRect();
+    // An edit box's text sits inside its frame, as Windows' edit box's sits inside its border.
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+      QStyleOptionFrame option;
+      option.initFrom(edit);
+      option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+      room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    }
+    return {metrics.horizontalAdvance(Q(text)), metrics.height(), room.width(), room.height()};
+  }
+
+  std::pair<int, int> InkRows(int controlIndex) const override {
+    QWidget* control = ControlWidgets().at(controlIndex);
+    const QImage image = control->grab().toImage();
+    std::pair<int, int> rows{-1, -1};
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        // Dark ink only: the edit box's frame is a mid grey.
+        if (c.red() + c.green() + c.blue() < 3 * 100) {
+          if (rows.first < 0) rows.first = y;
+          rows.second = y;
+          break;
+        }
+      }
+    }
+    if (rows.first < 0) return rows;
+    return {rows.first + control->y(), rows.second + control->y()};
+  }
+
   void Close() override {
     window_->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -86,11 +124,19 @@ void AnswerNextMessageBox(std::function<void(const BoxSeen&)> onSeen) {
     timer->stop();
     timer->deleteLater();
     BoxSeen seen{U(box->windowTitle()), U(box->text()), box->icon() == QMessageBox::Critical,
-                 box->icon() != QMessageBox::NoIcon};
+                 box->icon() != QMessageBox::NoIcon, U(box->button(QMessageBox::Ok)->text())};
     onSeen(seen);
     box->button(QMessageBox::Ok)->click();
   });
   timer->start(20);
+}
+
+void SetTextSize(int points) {
+  platform::EnsureApplication();
+  static const QFont original = QApplication::font();
+  QFont font = original;
+  if (points > 0) font.setPointSize(points);
+  QApplication::setFont(font);
 }
 
 std::string HostPath(const std::string& unixPath) { return unixPath; }

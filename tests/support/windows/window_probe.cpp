@@ -89,6 +89,43 @@ class Win32Probe final : public WindowProbe {
     DrainMessages();
   }
 
+  TextRoom Measure(int controlIndex, const std::u16string& text) const override {
+    HWND control = Children().at(static_cast<std::size_t>(controlIndex));
+    HDC dc = GetDC(control);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, W(text), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    RECT client{};
+    GetClientRect(control, &client);
+    return {extent.cx, extent.cy, client.right, client.bottom};
+  }
+
+  std::pair<int, int> InkRows(int controlIndex) const override {
+    HWND control = Children().at(static_cast<std::size_t>(controlIndex));
+    RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RECT client{};
+    GetClientRect(control, &client);
+    HDC dc = GetDC(control);
+    std::pair<int, int> rows{-1, -1};
+    for (int y = 0; y < client.bottom; ++y) {
+      for (int x = 0; x < client.right; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        if (c != CLR_INVALID && GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 100) {
+          if (rows.first < 0) rows.first = y;
+          rows.second = y;
+          break;
+        }
+      }
+    }
+    ReleaseDC(control, dc);
+    if (rows.first < 0) return rows;
+    POINT origin{0, 0};
+    MapWindowPoints(control, hwnd_, &origin, 1);
+    return {rows.first + origin.y, rows.second + origin.y};
+  }
+
  private:
   // The controls in the window's order, which is the order of their control identifiers.
   std::vector<HWND> Children() const {
@@ -129,6 +166,7 @@ void CALLBACK AnswerTimer(HWND, UINT, UINT_PTR id, DWORD) {
   // The box's text is the static control 0xFFFF; its icon, when it has one, a static with SS_ICON.
   HWND message = GetDlgItem(box, 0xFFFF);
   if (message != nullptr) seen.text = WindowText(message);
+  if (HWND ok = GetDlgItem(box, IDOK)) seen.button = WindowText(ok);
   const HICON errorIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32513));  // IDI_ERROR
   std::vector<HWND> children;
   EnumChildWindows(box, &CollectWindow, reinterpret_cast<LPARAM>(&children));
@@ -186,6 +224,63 @@ class Win32Process final : public ProgramProcess {
     }
   }
 
+  // The mouse's messages of a double-click, in the order the system posts them.
+  void DoubleClick(int controlIndex) override {
+    const std::vector<HWND> children = Children();
+    if (static_cast<std::size_t>(controlIndex) >= children.size()) return;
+    HWND button = children[static_cast<std::size_t>(controlIndex)];
+    RECT r{};
+    GetClientRect(button, &r);
+    const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(button, WM_LBUTTONUP, 0, at);
+    PostMessageW(button, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageW(button, WM_LBUTTONUP, 0, at);
+  }
+
+  // Keys are posted to the window that has the focus, as the system posts the keyboard's.
+  void Press(Key key) override {
+    UINT vk = VK_TAB;
+    switch (key) {
+      case Key::kTab: vk = VK_TAB; break;
+      case Key::kEnter: vk = VK_RETURN; break;
+      case Key::kEscape: vk = VK_ESCAPE; break;
+      case Key::kSpace: vk = VK_SPACE; break;
+    }
+    HWND target = FocusWindow();
+    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(vk, 0)) << 16;
+    PostMessageW(target, WM_KEYDOWN, vk, 1 | scan);
+    PostMessageW(target, WM_KEYUP, vk, static_cast<LPARAM>(1 | scan | 0xC0000000u));
+  }
+
+  void TypeKeys(const std::u16string& text) override {
+    HWND target = FocusWindow();
+    for (char16_t c : text) PostMessageW(target, WM_CHAR, c, 1);
+  }
+
+  FocusSeen Focus() override {
+    const HWND focus = FocusWindow();
+    const std::vector<HWND> children = Children();
+    FocusSeen seen;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      if (children[i] != focus) continue;
+      seen.control = static_cast<int>(i);
+      if (_wcsicmp(ClassName(focus).c_str(), L"Edit") == 0) {
+        DWORD_PTR selection = 0;
+        SendMessageTimeoutW(focus, EM_GETSEL, 0, 0, SMTO_NORMAL, 10000, &selection);
+        const std::size_t length = Text(focus).size();
+        seen.wholeTextSelected = LOWORD(selection) == 0 && HIWORD(selection) == length;
+      }
+    }
+    return seen;
+  }
+
+  std::vector<std::u16string> ControlTexts() override {
+    std::vector<std::u16string> texts;
+    for (HWND child : Children()) texts.push_back(Text(child));
+    return texts;
+  }
+
   std::vector<bool> ControlsEnabled() override {
     std::vector<bool> enabled;
     if (window_ == nullptr || !IsWindow(window_)) return enabled;
@@ -199,6 +294,7 @@ class Win32Process final : public ProgramProcess {
         LookForMessageBox();
         BoxSeen seen;
         seen.caption = WindowText(box);
+        if (HWND ok = GetDlgItem(box, IDOK)) seen.button = Text(ok);
         HWND message = GetDlgItem(box, 0xFFFF);
         if (message != nullptr) {
           std::u16string text(4096, u'\0');
@@ -266,6 +362,27 @@ class Win32Process final : public ProgramProcess {
     return children;
   }
 
+  // The focus of the window's thread; the window itself when no control has it.
+  HWND FocusWindow() const {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    const DWORD thread = GetWindowThreadProcessId(window_, nullptr);
+    if (GetGUIThreadInfo(thread, &info) && info.hwndFocus != nullptr) return info.hwndFocus;
+    return window_;
+  }
+
+  // A window's text, asked of the window itself (an edit box keeps its own).
+  static std::u16string Text(HWND hwnd) {
+    std::u16string text(4096, u'\0');
+    DWORD_PTR length = 0;
+    if (SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL, 10000,
+                            &length) == 0) {
+      return {};
+    }
+    text.resize(length);
+    return text;
+  }
+
   struct BoxSearch {
     DWORD processId;
     HWND found;
@@ -311,6 +428,23 @@ std::unique_ptr<WindowProbe> WindowProbe::Find(const std::u16string& title) {
 void AnswerNextMessageBox(std::function<void(const BoxSeen&)> onSeen) {
   PendingAnswer() = std::move(onSeen);
   SetTimer(nullptr, 0, 20, &AnswerTimer);
+}
+
+void SetTextSize(int points) {
+  // For this process only: nothing is written to the registry.
+  static const NONCLIENTMETRICSW original = [] {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    return metrics;
+  }();
+  NONCLIENTMETRICSW metrics = original;
+  if (points > 0) {
+    HDC screen = GetDC(nullptr);
+    metrics.lfMessageFont.lfHeight = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+  }
+  SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
 }
 
 std::string HostPath(const std::string& unixPath) {
