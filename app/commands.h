@@ -1,5 +1,8 @@
 #pragma once
 
+#include "values/text.h"
+#include "values/value_array.h"
+
 namespace brisel {
 
 class MainWindow;
@@ -10,5 +13,9 @@ void OpenSiteCommand(const ProgramConfiguration& configuration);
 
 // Click of 按钮2 ("下载").
 void DownloadCommand(MainWindow& window, const ProgramConfiguration& configuration);
+
+// 下载 for a text that holds two or more addresses: each is sent alone, in order, one request at
+// a time, as a single download sends its link, with one summary at the end.
+void DownloadLinks(MainWindow& window, const ProgramConfiguration& configuration, const ValueArray<Text>& links);
 
 }  // namespace brisel

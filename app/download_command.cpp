@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/commands.h"
+#include "app/link_batch.h"
 #include "app/main_window.h"
 #include "app/request_worker.h"
 #include "http/web_address.h"
@@ -134,28 +135,27 @@ Text DownloadRun::Ask(const ProgramConfiguration& configuration, const Text& lin
 }
 
 DownloadOutcome DownloadRun::Read(const Text& reply, RequestFailure failure, const Text& statusText) {
-  if (failure != RequestFailure::kNone) {
-    return {DownloadOutcome::kShowMessage, FailureMessage(FailureCause(failure, statusText))};
-  }
+  const auto failed = [](const Text& cause) {
+    return DownloadOutcome{DownloadOutcome::kShowMessage, FailureMessage(cause), cause};
+  };
+  if (failure != RequestFailure::kNone) return failed(FailureCause(failure, statusText));
   // The reply's bytes are UTF-8.
   const Text replyText = Utf8ToAnsi(ToByteSet(reply));
-  if (!root_.Parse(replyText)) {
-    return {DownloadOutcome::kShowMessage, FailureMessage(FailureCause(failure, statusText))};
-  }
+  if (!root_.Parse(replyText)) return failed(FailureCause(failure, statusText));
   // "meta" is read where it stands, in the one engine of the run.
   const Text success = root_.GetJson("meta.success");
   const Text data = root_.GetJson("data");
   const Text message = root_.GetJson("meta.message");
   if (CompareTextBytes(success, "true") != 0) {
     const Text shown = ShownMessage(message);
-    if (shown.IsEmpty()) return {DownloadOutcome::kShowMessage, FailureMessage(kCauseNoReason)};
-    return {DownloadOutcome::kShowMessage, shown};
+    if (shown.IsEmpty()) return failed(kCauseNoReason);
+    return {DownloadOutcome::kShowMessage, shown, shown};
   }
   // Only a web address goes to the browser: a path, another scheme or any other value would
   // have the shell open or run something on the user's machine.
   Text address = WebAddressFromJson(data);
   if (address.IsEmpty() || !IsDataUnchanged(address)) {
-    return {DownloadOutcome::kShowMessage, FailureMessage(kCauseAddressRefused)};
+    return failed(kCauseAddressRefused);
   }
   return {DownloadOutcome::kOpenAddress, address};
 }
@@ -169,43 +169,59 @@ bool DownloadRun::IsDataUnchanged(const Text& address) {
   return CompareTextBytes(root_.GetJson(ConcatTexts(root, ".addressToOpen === ", root, ".data")), "true") == 0;
 }
 
-void DownloadCommand(MainWindow& window, const ProgramConfiguration& configuration) {
-  using State = MainWindow::DownloadState;
+std::optional<DownloadOutcome> DownloadLink(MainWindow& window, const ProgramConfiguration& configuration,
+                                            const Text& link) {
   DownloadRun run;
-  window.SetDownloadState(State::kRunning);
-  DownloadOutcome outcome;
-  {
-    // How the call ended, written on the worker before it returns; read only once it has (a worker
-    // that is let go may still write it).
-    struct CallEnd {
-      RequestFailure failure = RequestFailure::kNone;
-      Text statusText;
-    };
-    auto callEnd = std::make_shared<CallEnd>();
-    RequestWorker worker([configuration, link = window.LinkText(), callEnd](std::stop_token stopToken) {
-      return DownloadRun::Ask(configuration, link, std::move(stopToken), &callEnd->failure, &callEnd->statusText);
-    });
-    const RequestWorker::End end = worker.Wait(configuration.downloadDeadline, &window.DownloadStop());
-    // When the user has closed the window meanwhile, the program is ending: the request is
-    // cancelled and nothing more is shown or opened.
-    if (end == RequestWorker::End::kProgramEnding || !window.IsOpen()) return;
+  // How the call ended, written on the worker before it returns; read only once it has (a worker
+  // that is let go may still write it).
+  struct CallEnd {
+    RequestFailure failure = RequestFailure::kNone;
+    Text statusText;
+  };
+  auto callEnd = std::make_shared<CallEnd>();
+  RequestWorker worker([configuration, link, callEnd](std::stop_token stopToken) {
+    return DownloadRun::Ask(configuration, link, std::move(stopToken), &callEnd->failure, &callEnd->statusText);
+  });
+  const RequestWorker::End end = worker.Wait(configuration.downloadDeadline, &window.DownloadStop());
+  // When the user has closed the window meanwhile, the program is ending: the request is
+  // cancelled and nothing more is shown or opened.
+  if (end == RequestWorker::End::kProgramEnding || !window.IsOpen()) return std::nullopt;
+  switch (end) {
     // Esc: the request is cancelled as at the deadline, and the window is ready again once the
     // worker has ended (or been let go); nothing is shown.
-    if (end == RequestWorker::End::kStopped) {
-      outcome.kind = DownloadOutcome::kNothing;
-    } else if (end == RequestWorker::End::kDeadlinePassed) {
-      outcome.text = FailureMessage(DeadlineCause());
-    } else {
-      outcome = run.Read(worker.Reply(), callEnd->failure, callEnd->statusText);
-    }
+    case RequestWorker::End::kStopped: return DownloadOutcome{DownloadOutcome::kNothing};
+    case RequestWorker::End::kDeadlinePassed:
+      return DownloadOutcome{DownloadOutcome::kShowMessage, FailureMessage(DeadlineCause()), DeadlineCause()};
+    default: return run.Read(worker.Reply(), callEnd->failure, callEnd->statusText);
   }
-  if (!window.IsOpen()) return;
+}
+
+bool OpenDownloadAddress(const Text& address) {
+  if (OpenUrl(address)) return true;
+  // The address is not lost when no browser starts: the user can copy it from the box.
+  ShowMessage(ConcatTexts(kNoBrowser, "\n", address));
+  return false;
+}
+
+Text NoBrowserReason(const Text& address) { return ConcatTexts(kNoBrowser, address); }
+
+void DownloadCommand(MainWindow& window, const ProgramConfiguration& configuration) {
+  using State = MainWindow::DownloadState;
+  const Text linkText = window.LinkText();
+  // A text that holds two or more addresses is a list: each of them goes alone.
+  const ValueArray<Text> addresses = ExtractAddresses(linkText);
+  if (addresses.Count() > 1) {
+    DownloadLinks(window, configuration, addresses);
+    return;
+  }
+  window.SetDownloadState(State::kRunning);
+  const std::optional<DownloadOutcome> outcome = DownloadLink(window, configuration, linkText);
+  if (!outcome) return;
   window.SetDownloadState(State::kAnswered);
-  if (outcome.kind == DownloadOutcome::kOpenAddress) {
-    // The address is not lost when no browser starts: the user can copy it from the box.
-    if (!OpenUrl(outcome.text)) ShowMessage(ConcatTexts(kNoBrowser, "\n", outcome.text));
-  } else if (outcome.kind == DownloadOutcome::kShowMessage) {
-    ShowMessage(outcome.text);
+  if (outcome->kind == DownloadOutcome::kOpenAddress) {
+    OpenDownloadAddress(outcome->text);
+  } else if (outcome->kind == DownloadOutcome::kShowMessage) {
+    ShowMessage(outcome->text);
   }
   window.SetDownloadState(State::kReady);
 }

@@ -7,6 +7,7 @@
 // as a JSON string's characters and not checked; the reply is UTF-8 JSON,
 // {"meta":{"success":true,"message":...}, "data":"http(s) address"}.
 
+#include <optional>
 #include <stop_token>
 
 #include "app/program_configuration.h"
@@ -15,6 +16,8 @@
 #include "values/text.h"
 
 namespace brisel {
+
+class MainWindow;
 
 // The first line of every failure's box; the second says why (FailureCause and the rest below).
 inline constexpr const char* kDownloadFailed = "下载失败";
@@ -29,11 +32,14 @@ inline constexpr const char* kDownloadFailed = "下载失败";
 // A failure's box: "下载失败" and the cause on the next line.
 [[nodiscard]] Text FailureMessage(const Text& cause);
 
-// What one run ends in: a message box with this text, or the browser opening this address.
+// What one run ends in: a message box with this text, the browser opening this address, or
+// nothing (Esc stopped it).
 struct DownloadOutcome {
   enum Kind { kShowMessage, kOpenAddress, kNothing };
   Kind kind = kShowMessage;
-  Text text;
+  Text text{};
+  // For a box: the failure's cause, or the service's message, alone: what a batch's summary lists.
+  Text reason{};
 };
 
 // One run of the download command, without the window. Owns the JSON object of the run (the
@@ -83,5 +89,19 @@ class DownloadRun {
 // undone, "\n" a line break), any other value its JSON text; cut after 1,000 characters with
 // "…". Empty for a missing (empty) text and for null.
 [[nodiscard]] Text ShownMessage(const Text& jsonText);
+
+// One link sent and its answer read as 下载 does it, on the window's thread, which delivers
+// window messages meanwhile; shows nothing. The request is cancelled at the configuration's
+// deadline (a failure) or by Esc (kNothing). Nothing at all when the window was closed meanwhile:
+// the program is ending.
+[[nodiscard]] std::optional<DownloadOutcome> DownloadLink(MainWindow& window,
+                                                         const ProgramConfiguration& configuration, const Text& link);
+
+// Hands a download address to the browser; when none can be started, the box that says so and
+// shows the address to copy. False then.
+bool OpenDownloadAddress(const Text& address);
+
+// The text of a batch's failure when the browser could not be started for its address.
+[[nodiscard]] Text NoBrowserReason(const Text& address);
 
 }  // namespace brisel

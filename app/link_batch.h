@@ -48,7 +48,7 @@ struct LinkOutcome {
     kProgramEnding,  // the window was closed: the batch ends at once, nothing more is shown
   };
   Kind kind = kFailed;
-  Text text;
+  Text text{};
 };
 
 struct BatchFailure {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/link_batch.h"
 #include "app/request_worker.h"
 #include "product.h"
 #include "values/code_page_conversions.h"
@@ -56,7 +57,9 @@ MainWindow::MainWindow(ProgramConfiguration configuration)
     : configuration_(std::move(configuration)),
       window_(platform::TopLevelWindow::Create(MainWindowLayout(),
                                                {.onClick = [this](int control) { OnClick(control); },
-                                                .onEscape = [this] { OnEscape(); }})) {
+                                                .onEscape = [this] { OnEscape(); },
+                                                // A pasted list keeps every line, each a blank apart.
+                                                .onPaste = JoinPastedLines})) {
   if (window_ == nullptr) RunTimeError("载入启动窗口失败");
   FitTexts();
 }
@@ -112,6 +115,10 @@ void MainWindow::SetDownloadState(DownloadState state) {
       window_->SetControlEnabled(k按钮2, true);
       break;
   }
+}
+
+void MainWindow::ShowBatchProgress(int32_t index, int32_t count) {
+  window_->SetTitle(count > 0 ? BatchWindowTitle(index, count) : std::u16string(BRISEL_TITLE(u)));
 }
 
 Text MainWindow::LinkText() const { return FromUtf16String(window_->ControlText(k编辑框1)); }

@@ -1,5 +1,6 @@
 #pragma once
 // The program's one window: the link box, its label and the two command buttons.
+#include <cstdint>
 #include <memory>
 
 #include "app/program_configuration.h"
@@ -34,6 +35,10 @@ class MainWindow {
   // What Esc stops while a download runs: the download's waits watch it. A new one for each
   // download.
   [[nodiscard]] const WaitStop& DownloadStop() const { return *downloadStop_; }
+
+  // While a batch of links runs: the title says which link of how many is sent; 0 of 0 gives the
+  // title alone again.
+  void ShowBatchProgress(int32_t index, int32_t count);
 
   // Exactly what 编辑框1 holds, in code page 936.
   [[nodiscard]] Text LinkText() const;

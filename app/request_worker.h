@@ -19,16 +19,22 @@
 namespace brisel {
 
 // The user's stop of waits (Esc): once Stop has been called, every RequestWorker::Wait that watches
-// it ends, the running one at once and any later one as it begins. Window's thread only.
+// it ends, the running one at once and any later one as it begins, and its token's stop is
+// requested (a batch of links stops with it). Window's thread only.
 class WaitStop {
  public:
   WaitStop() : signal_(platform::WorkerSignal::Create()) {}
-  void Stop() { signal_->Raise(); }
+  void Stop() {
+    signal_->Raise();
+    source_.request_stop();
+  }
   [[nodiscard]] bool IsStopped() const { return signal_->WaitRaised(0); }
+  [[nodiscard]] std::stop_token Token() const { return source_.get_token(); }
 
  private:
   friend class RequestWorker;
   std::unique_ptr<platform::WorkerSignal> signal_;
+  std::stop_source source_;
 };
 
 class RequestWorker {

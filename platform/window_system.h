@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brisel::platform {
@@ -73,6 +74,9 @@ class TopLevelWindow {
   struct Handlers {
     std::function<void(int controlIndex)> onClick;  // a button pressed (mouse, Space or Enter)
     std::function<void()> onEscape;                 // Esc pressed in the window
+    // What a paste into an edit box inserts, made of the clipboard's text; null: the clipboard's
+    // text as the window system pastes it.
+    std::function<std::u16string(std::u16string_view pasted)> onPaste;
   };
 
   // Creates and shows the window; null when the window system could not create it. A double-click
@@ -85,6 +89,7 @@ class TopLevelWindow {
   virtual void SetControlEnabled(int controlIndex, bool enabled) = 0;
   virtual void SetControlText(int controlIndex, const std::u16string& text) = 0;
   [[nodiscard]] virtual std::u16string ControlText(int controlIndex) const = 0;
+  virtual void SetTitle(const std::u16string& title) = 0;
   // Gives the control the keyboard focus; an edit box's text is then selected whole.
   virtual void FocusControl(int controlIndex) = 0;
   // The extent of `text` in the control's font, in the layout's units.

@@ -3,16 +3,21 @@
 
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
-#include <QFontMetricsF>
-#include <QKeyEvent>
-#include <QMouseEvent>
+#include <QContextMenuEvent>
 #include <QEventLoop>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -47,6 +52,58 @@ class PushButton final : public QPushButton {
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+// An edit box whose pastes insert what the window's paste handler makes of the pasted text
+// (Ctrl+V and the other paste keys, the menu's Paste, the middle button's paste of the selection):
+// Qt's own would keep a pasted line break in the single line, where no one sees it.
+class EditBox final : public QLineEdit {
+ public:
+  EditBox(const QString& text, QWidget* parent, const TopLevelWindow::Handlers& handlers)
+      : QLineEdit(text, parent), handlers_(handlers) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Paste) && handlers_.onPaste) {
+      PasteFrom(QClipboard::Clipboard);
+      event->accept();
+      return;
+    }
+    QLineEdit::keyPressEvent(event);
+  }
+
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (handlers_.onPaste) {
+      for (QAction* action : menu->actions()) {
+        if (action->objectName() != QLatin1String("edit-paste")) continue;
+        action->disconnect();
+        QObject::connect(action, &QAction::triggered, this, [this] { PasteFrom(QClipboard::Clipboard); });
+      }
+    }
+    menu->popup(event->globalPos());
+  }
+
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::MiddleButton && handlers_.onPaste && QGuiApplication::clipboard()->supportsSelection()) {
+      PasteFrom(QClipboard::Selection);
+      event->accept();
+      return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+  }
+
+ private:
+  void PasteFrom(QClipboard::Mode mode) {
+    if (isReadOnly()) return;
+    const QString pasted = QGuiApplication::clipboard()->text(mode);
+    const std::u16string joined = handlers_.onPaste(
+        std::u16string_view(reinterpret_cast<const char16_t*>(pasted.utf16()), static_cast<std::size_t>(pasted.size())));
+    insert(QString::fromUtf16(joined.data(), static_cast<qsizetype>(joined.size())));
+  }
+
+  const TopLevelWindow::Handlers& handlers_;
 };
 
 // The top-level window: the keys that a dialog's buttons answer, which a plain window lacks. The
@@ -154,6 +211,10 @@ class QtWindow final : public TopLevelWindow {
     return control != nullptr ? FromQString(control->property("text").toString()) : std::u16string();
   }
 
+  void SetTitle(const std::u16string& title) override {
+    if (!window_.isNull()) window_->setWindowTitle(ToQString(title));
+  }
+
   void FocusControl(int controlIndex) override {
     if (QWidget* control = Control(controlIndex)) {
       control->setFocus(Qt::OtherFocusReason);
@@ -198,7 +259,7 @@ class QtWindow final : public TopLevelWindow {
         static_cast<QLabel*>(control)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         break;
       case ControlKind::kEditBox:
-        control = new QLineEdit(ToQString(c.text), window);
+        control = new EditBox(ToQString(c.text), window, handlers_);
         break;
     }
     control->setObjectName(QStringLiteral("control%1").arg(index));

@@ -197,6 +197,10 @@ class Win32Window final : public TopLevelWindow {
     }
   }
 
+  void SetTitle(const std::u16string& title) override {
+    if (hwnd_ != nullptr) SetWindowTextW(hwnd_, Wide(title));
+  }
+
   void FocusControl(int controlIndex) override {
     if (HWND control = Control(controlIndex)) {
       SetFocus(control);
@@ -274,7 +278,43 @@ class Win32Window final : public TopLevelWindow {
     if (control != nullptr && c.kind == ControlKind::kPushButton) {
       SetWindowSubclass(control, &Win32Window::ButtonProcedure, 0, 0);
     }
+    if (control != nullptr && c.kind == ControlKind::kEditBox && handlers_.onPaste) {
+      SetWindowSubclass(control, &Win32Window::EditProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
+    }
     return control != nullptr;
+  }
+
+  // A paste inserts what the window's paste handler makes of the clipboard's text: a single-line
+  // edit box of its own would keep the first line alone.
+  static LRESULT CALLBACK EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                        DWORD_PTR window) {
+    if (message == WM_PASTE) {
+      if ((GetWindowLongW(hwnd, GWL_STYLE) & ES_READONLY) == 0) {
+        const std::u16string pasted = reinterpret_cast<Win32Window*>(window)->handlers_.onPaste(ClipboardText(hwnd));
+        SendMessageW(hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Wide(pasted)));
+      }
+      return 0;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &Win32Window::EditProcedure, 0);
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+  }
+
+  // The clipboard's Unicode text; empty when it holds none or cannot be opened.
+  static std::u16string ClipboardText(HWND owner) {
+    std::u16string text;
+    if (!OpenClipboard(owner)) return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+      if (const auto* chars = static_cast<const char16_t*>(GlobalLock(data))) {
+        // Up to its terminator, and never past the memory block.
+        const std::size_t most = GlobalSize(data) / sizeof(char16_t);
+        std::size_t n = 0;
+        while (n < most && chars[n] != u'\0') ++n;
+        text.assign(chars, n);
+        GlobalUnlock(data);
+      }
+    }
+    CloseClipboard();
+    return text;
   }
 
   // A double-click is one press: its second click does not press the button again.
