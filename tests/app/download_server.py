@@ -11,7 +11,9 @@ tests/support/http_server.py for both.
 The command finds the service through its environment:
     BRISEL_HTTP_LOG        the request log, as tests/support/http_server.py writes it
     BRISEL_SERVICE_SCRIPT  a directory where the test steers the service:
-        table.json   the table ({"/path": entry}), read again at every request; besides the
+        table.json   the table ({"/path": entry}), read again at every request (a list of
+                     entries answers successive requests in turn, from the first again
+                     whenever the table changes); besides the
                      entries of http_server.py an entry may have
                          hold        true: the answer waits until the file "release" exists
         release      while it is missing, answers that hold wait
@@ -44,13 +46,21 @@ class ScriptedTable(http_server.Table):
     def __init__(self, directory):
         super().__init__({})
         self.directory = directory
+        self.text = None
 
     def answer_for(self, path):
         try:
             with open(os.path.join(self.directory, "table.json"), encoding="utf-8") as f:
-                self.entries = json.load(f)
+                text = f.read()
+            entries = json.loads(text)
         except (OSError, ValueError):
-            self.entries = {}
+            text, entries = None, {}
+        # A new table starts its lists of answers from the first again.
+        with self.lock:
+            if text != self.text:
+                self.text = text
+                self.turns = {}
+            self.entries = entries
         entry = dict(super().answer_for(path))
         if entry.get("hold"):
             release = os.path.join(self.directory, "release")

@@ -994,5 +994,119 @@ TEST_F(DownloadTest, ABrowserThatCannotStartIsSaidSo) {
 #endif
 }
 
+// A pasted list downloads link by link: each address alone, in order, as a single download sends
+// its link, the title counting the links, and one summary at the end unless every link opened.
+TEST_F(DownloadTest, AListDownloadsLinkByLink) {
+  struct Row {
+    const char* what;
+    std::u16string pasted;
+    std::vector<std::string> replies;    // the service's answers, in turn
+    std::vector<std::string> bodies;     // the requests' bodies, in order
+    std::vector<std::string> opened;     // what the browser was asked to open
+    std::vector<std::u16string> summary;  // the box's lines; none: no box
+    int heldLink = 0;                    // this link's answer waits while the title is read
+    std::u16string titleWhileHeld{};
+    bool escWhileHeld = false;
+  };
+  const auto opens = [](const std::string& name) {
+    return Reply{Success("\"http://127.0.0.1:9/files/" + name + ".pdf\"")}.Entry();
+  };
+  const auto file = [](const std::string& name) { return "http://127.0.0.1:9/files/" + name + ".pdf"; };
+  const auto body = [](const std::string& link) { return "{\"url\":\"" + link + "\"}"; };
+  Reply heldAnswer{Success(R"("http://127.0.0.1:9/files/held.pdf")")};
+  heldAnswer.hold = true;
+  const std::string held = heldAnswer.Entry();
+  const std::string refused = Reply{Refusal(Utf8(u8R"("不在")"))}.Entry();
+  const std::string html = Reply{"<html><body>502</body></html>", "502 Bad Gateway"}.Entry();
+  const std::string stalled = Reply{Success(R"("http://127.0.0.1:9/files/late.pdf")"), "200 OK",
+                                    R"("stall": "before-status")"}.Entry();
+  std::u16string fiftyOne;
+  for (int i = 1; i <= 51; ++i) fiftyOne += u"https://h.example/" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"\n";
+
+  const std::vector<Row> rows = {
+      {"three good links, a line each (CR LF and LF)",
+       u"https://h.example/1\r\nhttps://h.example/2\nhttps://h.example/3\r\n",
+       {opens("one"), held, opens("three")},
+       {body("https://h.example/1"), body("https://h.example/2"), body("https://h.example/3")},
+       {file("one"), file("held"), file("three")},
+       {},
+       2,
+       u"Brisel。 文库下载助手（2/3）"},
+      {"good, refused, not JSON and stalled past the deadline",
+       u"https://h.example/good https://h.example/refused\nhttps://h.example/html https://h.example/stalled",
+       {opens("good"), refused, html, stalled},
+       {body("https://h.example/good"), body("https://h.example/refused"), body("https://h.example/html"),
+        body("https://h.example/stalled")},
+       {file("good")},
+       {u"已打开 1 个，失败 3 个。", u"https://h.example/refused：不在",
+        u"https://h.example/html：下载服务的回答无法读取（HTTP 502）。",
+        u"https://h.example/stalled：下载服务没有及时回答。"}},
+      {"a share message with one link goes whole, as a single download",
+       u"【文档名】https://h.example/share 复制链接打开",
+       {opens("share")},
+       {"{\"url\":\"\xA1\xBE\xCE\xC4\xB5\xB5\xC3\xFB\xA1\xBFhttps://h.example/share "
+        "\xB8\xB4\xD6\xC6\xC1\xB4\xBD\xD3\xB4\xF2\xBF\xAA\"}"},
+       {file("share")},
+       {}},
+      {"a share message with two links",
+       u"【甲】https://h.example/x。【乙】https://h.example/y，复制打开",
+       {opens("x"), refused},
+       {body("https://h.example/x"), body("https://h.example/y")},
+       {file("x")},
+       {u"已打开 1 个，失败 1 个。", u"https://h.example/y：不在"}},
+      {"51 links are more than a batch takes", fiftyOne, {opens("none")}, {}, {},
+       {u"一次最多下载 50 个链接，这里有 51 个。"}},
+      {"Esc while the second link waits",
+       u"https://h.example/1 https://h.example/2 https://h.example/3",
+       {opens("one"), held, opens("three")},
+       {body("https://h.example/1"), body("https://h.example/2")},
+       {file("one")},
+       {u"已打开 1 个，失败 0 个，未发送 2 个。"},
+       2,
+       u"Brisel。 文库下载助手（2/3）",
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    testing::ResetOpenLog();
+    std::string table = "{\"/downLoad\": [";
+    for (std::size_t i = 0; i < row.replies.size(); ++i) table += (i > 0 ? ", " : "") + row.replies[i];
+    Service::Table(table + "]}");
+    Service::Hold();
+    const int boxesBefore = program_->MessageBoxesSeen();
+    program_->Paste(kLink, row.pasted);
+    program_->Click(kDownload);
+    std::vector<std::string> bodies;
+    if (row.heldLink > 0) {
+      for (int i = 0; i < row.heldLink; ++i) bodies.push_back(BodyOf(NextRequest()));
+      EXPECT_TRUE(program_->Title() == row.titleWhileHeld) << Quoted(program_->Title());
+      EXPECT_FALSE(DownloadEnabled());
+      if (row.escWhileHeld) program_->Press(Key::kEscape);
+    }
+    Service::Release();
+    if (row.summary.empty()) {
+      ASSERT_TRUE(WaitUntil([&] { return DownloadEnabled(); }, 60)) << "按钮2 stays disabled";
+      EXPECT_EQ(program_->MessageBoxesSeen(), boxesBefore);
+    } else {
+      const std::optional<BoxSeen> box = BoxAnswered();
+      ASSERT_TRUE(box) << "no summary";
+      std::u16string expected;
+      for (const std::u16string& line : row.summary) expected += (expected.empty() ? u"" : u"\n") + line;
+      EXPECT_TRUE(box->text == expected) << Quoted(box->text);
+    }
+    while (bodies.size() < row.bodies.size()) {
+      const std::string request = NextRequest();
+      if (request.empty()) break;
+      bodies.push_back(BodyOf(request));
+    }
+    EXPECT_EQ(bodies, row.bodies);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(testing::ReceivedRequests().size(), requestsSeen_) << "more requests than links sent";
+    requestsSeen_ = testing::ReceivedRequests().size();
+    EXPECT_EQ(testing::WaitForOpenedAddresses(row.opened.size()), row.opened);
+    EXPECT_TRUE(program_->Title() == kTitle) << Quoted(program_->Title());
+  }
+}
+
 }  // namespace
 }  // namespace brisel

@@ -97,6 +97,11 @@ class ProgramProcess {
   virtual void Press(Key key) = 0;
   // Types the text where the window's focus is, a character at a time, as the keyboard does.
   virtual void TypeKeys(const std::u16string& text) = 0;
+  // Puts the text on the clipboard and pastes it into a control (the link box) as Ctrl+V does,
+  // over the box's whole text, which it selects first.
+  virtual void Paste(int controlIndex, const std::u16string& text) = 0;
+  // The window's title.
+  [[nodiscard]] virtual std::u16string Title() = 0;
   [[nodiscard]] virtual FocusSeen Focus() = 0;
   // The texts of the window's controls, in the window's order; empty once it is gone.
   [[nodiscard]] virtual std::vector<std::u16string> ControlTexts() = 0;

@@ -9,6 +9,9 @@
 //     dblclick <index>                   double-click a button with the mouse
 //     key <tab|enter|escape|space>       press and let go a key where the window's focus is
 //     chars <hex of UTF-8 text>          type the text there, a key for each character
+//     paste <index> <hex of UTF-8 text>  put the text on the clipboard, select the edit box's whole
+//                                        text and press Ctrl+V there
+//     title                              answer "title <hex of UTF-8 title>"
 //     focus                              answer "focus <index or -1> <1|0 whole text selected>"
 //     texts                              answer "texts <hex of UTF-8 text per control>"
 //     answer                             press OK on the message box that is shown
@@ -24,7 +27,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QByteArray>
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -148,6 +153,18 @@ class Agent final : public QObject {
       for (const QChar c : QString::fromUtf8(QByteArray::fromHex(words[1]))) {
         SendKey(window, Qt::Key_unknown, QString(c));
       }
+    } else if (words[0] == "paste" && words.size() >= 3 && window != nullptr) {
+      if (auto* edit = qobject_cast<QLineEdit*>(ControlOf(window, words[1].toInt()))) {
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(QByteArray::fromHex(words[2])));
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(edit, &release);
+      }
+    } else if (words[0] == "title") {
+      Send("title " + Hex(window != nullptr ? window->windowTitle().toUtf8() : QByteArray()));
     } else if (words[0] == "focus") {
       QWidget* focus = window != nullptr ? window->focusWidget() : nullptr;
       int index = -1;

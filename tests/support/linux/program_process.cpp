@@ -84,6 +84,15 @@ class XProcess final : public ProgramProcess {
 
   void TypeKeys(const std::u16string& text) override { Send("chars " + ToHex(platform::Utf16ToUtf8(text))); }
 
+  void Paste(int controlIndex, const std::u16string& text) override {
+    Send("paste " + std::to_string(controlIndex) + " " + ToHex(platform::Utf16ToUtf8(text)));
+  }
+
+  std::u16string Title() override {
+    const std::vector<std::string> words = Ask("title");
+    return words.size() >= 2 ? FromHexUtf8(words[1]) : std::u16string();
+  }
+
   FocusSeen Focus() override {
     const std::vector<std::string> words = Ask("focus");
     if (words.size() < 3) return {};
@@ -211,7 +220,7 @@ class XProcess final : public ProgramProcess {
         box_.reset();
       } else if (word == "pong") {
         lastPong_ = a;
-      } else if (word == "focus" || word == "texts") {
+      } else if (word == "focus" || word == "texts" || word == "title") {
         std::istringstream all(line.str());
         answer_.clear();
         for (std::string w; all >> w;) answer_.push_back(w);

@@ -258,6 +258,20 @@ class Win32Process final : public ProgramProcess {
     for (char16_t c : text) PostMessageW(target, WM_CHAR, c, 1);
   }
 
+  // The clipboard is the window system's, shared with the program; the paste is the message that
+  // Ctrl+V makes an edit box send itself.
+  void Paste(int controlIndex, const std::u16string& text) override {
+    const std::vector<HWND> children = Children();
+    if (static_cast<std::size_t>(controlIndex) >= children.size()) return;
+    HWND edit = children[static_cast<std::size_t>(controlIndex)];
+    if (!PutOnClipboard(text)) return;
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(edit, EM_SETSEL, 0, -1, SMTO_NORMAL, 10000, &result);
+    SendMessageTimeoutW(edit, WM_PASTE, 0, 0, SMTO_NORMAL, 10000, &result);
+  }
+
+  std::u16string Title() override { return window_ != nullptr ? WindowText(window_) : std::u16string(); }
+
   FocusSeen Focus() override {
     const HWND focus = FocusWindow();
     const std::vector<HWND> children = Children();
@@ -363,6 +377,27 @@ class Win32Process final : public ProgramProcess {
   }
 
   // The focus of the window's thread; the window itself when no control has it.
+  static bool PutOnClipboard(const std::u16string& text) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+    if (memory == nullptr) return false;
+    auto* chars = static_cast<char16_t*>(GlobalLock(memory));
+    std::copy(text.begin(), text.end(), chars);
+    chars[text.size()] = u'\0';
+    GlobalUnlock(memory);
+    bool put = false;
+    for (int attempt = 0; attempt < 100 && !put; ++attempt) {
+      if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        put = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+        CloseClipboard();
+      } else {
+        Sleep(20);
+      }
+    }
+    if (!put) GlobalFree(memory);
+    return put;
+  }
+
   HWND FocusWindow() const {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
