@@ -5,6 +5,7 @@
 
 #include "app/commands.h"
 #include "app/link_batch.h"
+#include "app/texts.h"
 #include "app/main_window.h"
 #include "app/request_worker.h"
 #include "http/web_address.h"
@@ -19,37 +20,15 @@ namespace brisel {
 
 namespace {
 
-// The causes a failure's box names on its second line.
-constexpr const char* kCauseNoConnection = "无法连接到下载服务。";
-constexpr const char* kCauseNoTimelyAnswer = "下载服务没有及时回答。";
-constexpr const char* kCauseUnreadable = "下载服务的回答无法读取";  // then "。", or the status and "。"
-constexpr const char* kCauseCertificate = "下载服务的证书不可信。";
-constexpr const char* kCauseAddressRefused = "下载服务给出的下载地址无法打开。";
-constexpr const char* kCauseNoReason = "下载服务没有说明原因。";
-// When the browser cannot be started for the download's address: the address follows.
-constexpr const char* kNoBrowser = "无法打开浏览器。请复制下面的下载地址：";
 // The service answers with a small JSON document of a few hundred bytes: a reply longer than this
 // is not one, and reading it must stay quick and small whatever its shape; the request fails
 // instead.
 constexpr int64_t kMaxReplyBytes = 1024 * 1024;
 // The most of the service's message that a box shows, in characters; then "…".
 constexpr int32_t kMaxMessageCharacters = 1000;
-constexpr const char* kEllipsis = "…";
 // The longest download address handed to the browser, in UTF-16 units: what browsers and the
 // shell reliably take (a longer one may reach no browser at all, or not whole).
 constexpr std::size_t kMaxAddressUnits = 2048;
-
-// The first `count` characters of a GBK text, with "…" after them when the text is longer. A
-// byte of 0x80 or above and the byte after it are one character.
-Text CutToCharacters(const Text& text, int32_t count) {
-  const std::string_view bytes = text.View();
-  std::size_t at = 0;
-  for (int32_t n = 0; n < count && at < bytes.size(); ++n) {
-    at += static_cast<unsigned char>(bytes[at]) >= 0x80 && at + 1 < bytes.size() ? 2 : 1;
-  }
-  if (at >= bytes.size()) return text;
-  return ConcatTexts(Text(bytes.substr(0, at)), kEllipsis);
-}
 
 // The three digits of an HTTP status text ("502 Bad Gateway"); empty when it has none.
 Text StatusCode(const Text& statusText) {
@@ -78,17 +57,22 @@ Text FailureCause(RequestFailure failure, const Text& statusText) {
       return kCauseCertificate;
     case RequestFailure::kReplyTooLong:
     case RequestFailure::kNoHeaders:
-      return ConcatTexts(kCauseUnreadable, "。");
+      return kCauseUnreadable;
     case RequestFailure::kNone:
       break;
   }
   // A reply came; its status decides nothing, but one that is not 2xx tells why it is unreadable.
   const Text code = StatusCode(statusText);
-  if (code.IsEmpty() || code.View()[0] == '2') return ConcatTexts(kCauseUnreadable, "。");
-  return ConcatTexts(kCauseUnreadable, ConcatTexts("（HTTP ", code, "）。"));
+  if (code.IsEmpty() || code.View()[0] == '2') return kCauseUnreadable;
+  return FormatNumbers(kCauseUnreadableStatusFormat, {std::stoi(std::string(code.View()))});
 }
 
 Text DeadlineCause() { return kCauseNoTimelyAnswer; }
+
+Text CutToCharacters(const Text& text, int32_t count) {
+  const Text cut = TextLeftCharacters(text, count);
+  return cut.Length() == text.Length() ? text : ConcatTexts(cut, kEllipsis);
+}
 
 Text FailureMessage(const Text& cause) { return ConcatTexts(kDownloadFailed, "\n", cause); }
 

@@ -19,9 +19,6 @@ namespace brisel {
 
 class MainWindow;
 
-// The first line of every failure's box; the second says why (FailureCause and the rest below).
-inline constexpr const char* kDownloadFailed = "下载失败";
-
 // Why a request gave no reply that a download can use, as a person reads it: from how the request
 // routine ended the call (its failure output) and, when it read a reply, the HTTP status it read
 // (its statusText output, '502 Bad Gateway'), which is named when it is not 2xx. For a call that
@@ -29,6 +26,9 @@ inline constexpr const char* kDownloadFailed = "下载失败";
 [[nodiscard]] Text FailureCause(RequestFailure failure, const Text& statusText);
 // The cause when the program's own deadline for the download passed.
 [[nodiscard]] Text DeadlineCause();
+// The first `count` characters of a GBK text (a byte of 0x80 or above and the byte after it are one
+// character), with "…" after them when the text is longer.
+[[nodiscard]] Text CutToCharacters(const Text& text, int32_t count);
 // A failure's box: "下载失败" and the cause on the next line.
 [[nodiscard]] Text FailureMessage(const Text& cause);
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/download_command.h"
 #include "app/texts.h"
 #include "platform/ascii.h"
 #include "platform/window_system.h"
@@ -18,10 +19,20 @@ namespace {
 
 // The most failure lines that a summary lists, and the most characters of each.
 constexpr std::size_t kMaxSummaryFailures = 20;
-constexpr std::size_t kMaxSummaryLineCharacters = 80;
+constexpr int32_t kMaxSummaryLineCharacters = 80;
 constexpr const char* kLineBreak = "\n";
 
 bool IsLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+
+// A failure's text on one line of the summary: its line breaks (a service's message may have
+// them) become blanks.
+Text OneLine(const Text& text) {
+  std::string line(text.View());
+  for (char& c : line) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return Text(line);
+}
 
 // The offset of the character after the one at `at`: a GBK lead byte takes the byte after it.
 std::size_t NextCharacter(std::string_view bytes, std::size_t at) {
@@ -41,31 +52,6 @@ std::size_t SchemeLengthAt(std::string_view bytes, std::size_t at) {
 // may not stand unescaped in one.
 bool EndsAddress(unsigned char b) {
   return b <= 0x20 || b >= 0x7F || std::string_view("\"<>\\^`{|}").find(static_cast<char>(b)) != std::string_view::npos;
-}
-
-// The first `count` characters of a GBK text, with "…" after them when the text is longer.
-Text CutToCharacters(const Text& text, std::size_t count) {
-  const std::string_view bytes = text.View();
-  std::size_t at = 0;
-  for (std::size_t n = 0; n < count && at < bytes.size(); ++n) at = NextCharacter(bytes, at);
-  if (at >= bytes.size()) return text;
-  return ConcatTexts(Text(bytes.substr(0, at)), kEllipsis);
-}
-
-// A text of the program's with each "%d" replaced by the next count, in order. A byte 0x25 ("%")
-// is never the second byte of a GBK character, so the text is scanned byte by byte.
-Text FormatCounts(std::string_view format, std::initializer_list<int32_t> counts) {
-  Text text;
-  auto count = counts.begin();
-  for (std::size_t at = 0; at < format.size(); ++at) {
-    if (format.substr(at, 2) == "%d" && count != counts.end()) {
-      text.Append(std::to_string(*count++));
-      ++at;
-    } else {
-      text.Append(format.substr(at, 1));
-    }
-  }
-  return text;
 }
 
 void AppendDigits(std::u16string& to, int32_t n) {
@@ -110,7 +96,7 @@ ValueArray<Text> ExtractAddresses(const Text& linkText) {
 }
 
 Text BatchTooLargeMessage(int32_t count) {
-  return FormatCounts(kBatchTooLargeFormat, {kMaxBatchLinks, count});
+  return FormatNumbers(kBatchTooLargeFormat, {kMaxBatchLinks, count});
 }
 
 std::u16string BatchWindowTitle(int32_t index, int32_t count) {
@@ -126,18 +112,19 @@ std::u16string BatchWindowTitle(int32_t index, int32_t count) {
 Text BatchSummaryText(const BatchResult& result) {
   if (result.programEnding || (result.failures.empty() && !result.stopped)) return Text();
   const auto failed = static_cast<int32_t>(result.failures.size());
-  Text summary = result.stopped ? FormatCounts(kBatchStoppedSummaryFormat, {result.opened, failed, result.notSent})
-                                : FormatCounts(kBatchSummaryFormat, {result.opened, failed});
+  Text summary = result.stopped ? FormatNumbers(kBatchStoppedSummaryFormat, {result.opened, failed, result.notSent})
+                                : FormatNumbers(kBatchSummaryFormat, {result.opened, failed});
   std::size_t listed = 0;
   for (const BatchFailure& failure : result.failures) {
     if (listed == kMaxSummaryFailures) break;
-    const Text line = CutToCharacters(ConcatTexts(failure.link, kBatchFailureSeparator, failure.text), kMaxSummaryLineCharacters);
+    const Text line =
+        CutToCharacters(ConcatTexts(failure.link, kBatchFailureSeparator, OneLine(failure.text)), kMaxSummaryLineCharacters);
     summary = ConcatTexts(summary, kLineBreak, line);
     ++listed;
   }
   if (result.failures.size() > listed) {
     const auto more = static_cast<int32_t>(result.failures.size() - listed);
-    summary = ConcatTexts(summary, kLineBreak, FormatCounts(kBatchMoreFailuresFormat, {more}));
+    summary = ConcatTexts(summary, kLineBreak, FormatNumbers(kBatchMoreFailuresFormat, {more}));
   }
   return summary;
 }

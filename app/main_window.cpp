@@ -7,6 +7,7 @@
 #include "app/commands.h"
 #include "app/link_batch.h"
 #include "app/request_worker.h"
+#include "app/texts.h"
 #include "product.h"
 #include "values/code_page_conversions.h"
 #include "values/runtime_error.h"
@@ -17,10 +18,6 @@ namespace {
 
 using platform::ControlKind;
 
-constexpr const char* kDownloadCaption = "下载";
-constexpr const char* kDownloadRunningCaption = "下载中…";
-constexpr const char* kOpenSiteCaption = "打开网页版";
-constexpr const char* kLabelCaption = "链接地址";
 
 platform::WindowLayout MainWindowLayout() {
   return {BRISEL_TITLE(u),
@@ -60,7 +57,7 @@ MainWindow::MainWindow(ProgramConfiguration configuration)
                                                 .onEscape = [this] { OnEscape(); },
                                                 // A pasted list keeps every line, each a blank apart.
                                                 .onPaste = JoinPastedLines})) {
-  if (window_ == nullptr) RunTimeError("载入启动窗口失败");
+  if (window_ == nullptr) RunTimeError(kStartWindowFailed);
   FitTexts();
 }
 

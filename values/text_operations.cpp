@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "values/runtime_error.h"
 #include "values/text_operations.h"
+#include "values/text_search.h"
 #include "values/texts.h"
 
 namespace brisel {
@@ -75,6 +77,30 @@ Text ReadByteSetData(const ByteSet& set, int32_t typeCode) {
 }
 
 Text TextLeft(const Text& text, int32_t n) { return TextOfBytes(text.View(), 0, std::min(n, text.Length())); }
+
+Text TextLeftCharacters(const Text& text, int32_t count) {
+  const std::string_view bytes = text.View();
+  std::size_t at = 0;
+  for (int32_t n = 0; n < count && at < bytes.size(); ++n) {
+    at += text_search::IsLeadByte(static_cast<unsigned char>(bytes[at])) && at + 1 < bytes.size() ? 2 : 1;
+  }
+  return TextOfBytes(bytes, 0, static_cast<int32_t>(at));
+}
+
+Text FormatNumbers(const Text& format, std::initializer_list<int32_t> numbers) {
+  const std::string_view bytes = format.View();
+  Text text;
+  auto number = numbers.begin();
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    if (bytes.substr(at, 2) == "%d" && number != numbers.end()) {
+      text.Append(std::to_string(*number++));
+      ++at;
+    } else {
+      text.Append(bytes.substr(at, 1));
+    }
+  }
+  return text;
+}
 
 int32_t TextLength(const Text& text) { return text.Length(); }
 

@@ -12,6 +12,7 @@
 // ByteSetMid, CharCode, CharFromCode, PointerToByteSet and ReadByteSetData have no caller in
 // the program's two commands today and stay, with their tests, for the callers to come.
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 #include "values/byte_set.h"
@@ -53,6 +54,12 @@ enum class ByteSetDataType : int32_t {
                                          std::optional<int32_t> maxCount = std::nullopt);
 
 [[nodiscard]] Text TextLeft(const Text& text, int32_t n);
+// The first `count` characters of the text, a byte of 0x80 or above and the byte after it being one
+// character: a double-byte character is never cut in half.
+[[nodiscard]] Text TextLeftCharacters(const Text& text, int32_t count);
+// The text with each "%d" replaced by the next of the numbers, in order ("%" is never the second
+// byte of a double-byte character); a "%d" past the last number stays as it is.
+[[nodiscard]] Text FormatNumbers(const Text& format, std::initializer_list<int32_t> numbers);
 [[nodiscard]] int32_t TextLength(const Text& text);
 [[nodiscard]] Text TextMid(const Text& text, int32_t start, int32_t n);
 [[nodiscard]] Text TextRight(const Text& text, int32_t n);

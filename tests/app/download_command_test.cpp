@@ -7,39 +7,39 @@
 
 #include "app/download_command.h"
 #include "tests/support/bytes.h"
+#include "tests/support/gbk.h"
 
 namespace brisel {
 namespace {
 
 struct AddressCase {
-  const char* json;     // the JSON text of "data" as GetJson gives it (GBK)
-  const char* address;  // what the browser gets; "" for nothing
+  const char8_t* json;     // the JSON text of "data" as GetJson gives it
+  const char8_t* address;  // what the browser gets; "" for nothing
 };
 
-// Narrow literals are GBK: "文档" is CE C4 B5 B5 here, as the program's texts are.
 const AddressCase kCases[] = {
     // Web addresses: the quotes go, the escapes are undone, the rest stays as it is.
-    {R"("http:\/\/h.example\/a\u0026b")", "http://h.example/a&b"},
-    {R"("http://h.example/文档.pdf")", "http://h.example/文档.pdf"},
+    {u8R"("http:\/\/h.example\/a\u0026b")", u8"http://h.example/a&b"},
+    {u8R"("http://h.example/文档.pdf")", u8"http://h.example/文档.pdf"},
     // Other JSON values.
-    {"", ""},
-    {"null", ""},
-    {"42", ""},
-    {"true", ""},
-    {R"({"url":"http://h.example/"})", ""},
-    {R"(["http://h.example/"])", ""},
-    {R"("")", ""},
-    {R"(")", ""},
-    {R"("http://h.example/"x")", ""},
-    {R"("http://h.example/\")", ""},
-    {R"("http://h.example/\q")", ""},
-    {R"("http://h.example/\u00")", ""},
+    {u8"", u8""},
+    {u8"null", u8""},
+    {u8"42", u8""},
+    {u8"true", u8""},
+    {u8R"({"url":"http://h.example/"})", u8""},
+    {u8R"(["http://h.example/"])", u8""},
+    {u8R"("")", u8""},
+    {u8R"(")", u8""},
+    {u8R"("http://h.example/"x")", u8""},
+    {u8R"("http://h.example/\")", u8""},
+    {u8R"("http://h.example/\q")", u8""},
+    {u8R"("http://h.example/\u00")", u8""},
 };
 
 TEST(WebAddressFromJson, OnlyAWebAddressReachesTheBrowser) {
   for (const AddressCase& c : kCases) {
-    SCOPED_TRACE(c.json);
-    EXPECT_EQ(WebAddressFromJson(Text(c.json)), Text(c.address));
+    SCOPED_TRACE(Hex(Gbk(c.json).View()));
+    EXPECT_EQ(WebAddressFromJson(Gbk(c.json)), Gbk(c.address));
   }
 }
 
@@ -52,7 +52,7 @@ TEST(WebAddressFromJson, AnAddressLongerThanTheBrowserTakesIsRefused) {
   EXPECT_EQ(WebAddressFromJson(Text(("\"" + fits + "a\"").c_str())), Text());
   // Units, not bytes: 2,048 Chinese characters are 4,096 bytes in GBK.
   std::string chinese = start;
-  while (chinese.size() < start.size() + 2 * (2048 - start.size())) chinese += "文";
+  while (chinese.size() < start.size() + 2 * (2048 - start.size())) chinese += "\xCE\xC4";  // 文
   EXPECT_EQ(WebAddressFromJson(Text(("\"" + chinese + "\"").c_str())), Text(chinese.c_str()));
 }
 
@@ -67,7 +67,7 @@ struct BodyCase {
 const BodyCase kBodyCases[] = {
     {"x", "7B 22 75 72 6C 22 3A 22 78 22 7D"},
     {"", "7B 22 75 72 6C 22 3A 22 22 7D"},
-    {"文档", "7B 22 75 72 6C 22 3A 22 CE C4 B5 B5 22 7D"},
+    {"\xCE\xC4\xB5\xB5", "7B 22 75 72 6C 22 3A 22 CE C4 B5 B5 22 7D"},  // 文档
     {"\x81\x5C\x81\x40", "7B 22 75 72 6C 22 3A 22 81 5C 81 40 22 7D"},
     {"a\"b\\c", "7B 22 75 72 6C 22 3A 22 61 5C 22 62 5C 5C 63 22 7D"},
     {"x\",\"url\":\"y", "7B 22 75 72 6C 22 3A 22 78 5C 22 2C 5C 22 75 72 6C 5C 22 3A 5C 22 79 22 7D"},
@@ -90,51 +90,51 @@ TEST(DownloadRequest, TheLinkIsWrittenAsAJsonString) {
 TEST(FailureCause, EveryWayARequestEndsHasItsCause) {
   struct Case {
     RequestFailure failure;
-    const char* statusText;
-    const char* cause;
+    const char8_t* statusText;
+    const char8_t* cause;
   };
   const Case cases[] = {
-      {RequestFailure::kBeforeAnswer, "711 发送请求失败!", "无法连接到下载服务。"},
-      {RequestFailure::kNoAnswer, "712 服务器未响应!", "下载服务没有及时回答。"},
-      {RequestFailure::kTimedOut, "712 服务器未响应!", "下载服务没有及时回答。"},
-      {RequestFailure::kCancelled, "", "下载服务没有及时回答。"},
-      {RequestFailure::kCertificate, "711 发送请求失败!", "下载服务的证书不可信。"},
-      {RequestFailure::kReplyTooLong, "713 读取数据失败!", "下载服务的回答无法读取。"},
-      {RequestFailure::kNoHeaders, "", "下载服务的回答无法读取。"},
-      {RequestFailure::kNone, "200 OK", "下载服务的回答无法读取。"},
-      {RequestFailure::kNone, "204 No Content", "下载服务的回答无法读取。"},
-      {RequestFailure::kNone, "502 Bad Gateway", "下载服务的回答无法读取（HTTP 502）。"},
-      {RequestFailure::kNone, "404", "下载服务的回答无法读取（HTTP 404）。"},
-      {RequestFailure::kNone, "", "下载服务的回答无法读取。"},
+      {RequestFailure::kBeforeAnswer, u8"711 发送请求失败!", u8"无法连接到下载服务。"},
+      {RequestFailure::kNoAnswer, u8"712 服务器未响应!", u8"下载服务没有及时回答。"},
+      {RequestFailure::kTimedOut, u8"712 服务器未响应!", u8"下载服务没有及时回答。"},
+      {RequestFailure::kCancelled, u8"", u8"下载服务没有及时回答。"},
+      {RequestFailure::kCertificate, u8"711 发送请求失败!", u8"下载服务的证书不可信。"},
+      {RequestFailure::kReplyTooLong, u8"713 读取数据失败!", u8"下载服务的回答无法读取。"},
+      {RequestFailure::kNoHeaders, u8"", u8"下载服务的回答无法读取。"},
+      {RequestFailure::kNone, u8"200 OK", u8"下载服务的回答无法读取。"},
+      {RequestFailure::kNone, u8"204 No Content", u8"下载服务的回答无法读取。"},
+      {RequestFailure::kNone, u8"502 Bad Gateway", u8"下载服务的回答无法读取（HTTP 502）。"},
+      {RequestFailure::kNone, u8"404", u8"下载服务的回答无法读取（HTTP 404）。"},
+      {RequestFailure::kNone, u8"", u8"下载服务的回答无法读取。"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Hex(std::string_view(c.cause)));
-    EXPECT_EQ(FailureCause(c.failure, Text(c.statusText)), Text(c.cause));
+    SCOPED_TRACE(Hex(Gbk(c.cause).View()));
+    EXPECT_EQ(FailureCause(c.failure, Gbk(c.statusText)), Gbk(c.cause));
   }
-  EXPECT_EQ(DeadlineCause(), Text("下载服务没有及时回答。"));
-  EXPECT_EQ(FailureMessage(Text("无法连接到下载服务。")), Text("下载失败\n无法连接到下载服务。"));
+  EXPECT_EQ(DeadlineCause(), Gbk(u8"下载服务没有及时回答。"));
+  EXPECT_EQ(FailureMessage(Gbk(u8"无法连接到下载服务。")), Gbk(u8"下载失败\n无法连接到下载服务。"));
 }
 
 // The service's message as a person reads it, from its JSON text as GetJson gives it (GBK).
 TEST(ShownMessage, AStringIsItsValueAndAnythingElseItsJsonText) {
   struct Case {
-    const char* json;
-    const char* shown;
+    const char8_t* json;
+    const char8_t* shown;
   };
   const Case cases[] = {
-      {R"("该文库暂不支持")", "该文库暂不支持"},
-      {R"("line\nnext \"quoted\" \u6587\\")", "line\nnext \"quoted\" 文\\"},
-      {"2", "2"},
-      {"true", "true"},
-      {R"({"code":7})", R"({"code":7})"},
-      {R"([1,"a"])", R"([1,"a"])"},
-      {R"("")", ""},
-      {"", ""},
-      {"null", ""},
+      {u8R"("该文库暂不支持")", u8"该文库暂不支持"},
+      {u8R"("line\nnext \"quoted\" \u6587\\")", u8"line\nnext \"quoted\" 文\\"},
+      {u8"2", u8"2"},
+      {u8"true", u8"true"},
+      {u8R"({"code":7})", u8R"({"code":7})"},
+      {u8R"([1,"a"])", u8R"([1,"a"])"},
+      {u8R"("")", u8""},
+      {u8"", u8""},
+      {u8"null", u8""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
-    EXPECT_EQ(ShownMessage(Text(c.json)), Text(c.shown));
+    SCOPED_TRACE(Hex(Gbk(c.json).View()));
+    EXPECT_EQ(ShownMessage(Gbk(c.json)), Gbk(c.shown));
   }
 }
 

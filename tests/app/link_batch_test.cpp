@@ -146,6 +146,8 @@ TEST(BatchSummaryText, CutsEachLineToEightyCharacters) {
       // A GBK character is one character, two bytes: never cut in half.
       {link76, Gbk(u8"文档已经下架"), link76 + bytes(u8"：文档已…")},
       {"http://h/" + std::string(200, 'b'), Gbk(u8"下载失败"), "http://h/" + std::string(71, 'b') + bytes(u8"…")},
+      // A message's line breaks: the summary keeps one line a failure.
+      {"http://h/m", Gbk(u8"第一行\r\n第二行\n"), "http://h/m" + bytes(u8"：第一行  第二行 ")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "app/program_configuration.h"
+#include "tests/support/gbk.h"
 #include "tests/support/open_log.h"
 #include "tests/support/window_probe.h"
 #include "values/code_page_conversions.h"
@@ -25,7 +26,7 @@ class MainWindowTest : public ::testing::Test {
     window_ = std::make_unique<MainWindow>(ProductConfiguration());
     ProcessEvents();
     probe_ = WindowProbe::Find(kTitle);
-    ASSERT_NE(probe_, nullptr) << "no window titled Brisel。 文库下载助手";
+    ASSERT_NE(probe_, nullptr) << "no window titled with the program's title";
   }
   void TearDown() override {
     if (probe_ != nullptr && window_->IsOpen()) probe_->Close();
@@ -75,7 +76,7 @@ TEST_F(MainWindowTest, TheLabelIsCentredOnTheLinksLine) {
 TEST_F(MainWindowTest, ReadsTheLinkAsGbkExactlyAsTyped) {
   EXPECT_EQ(window_->LinkText(), Text());
   probe_->Type(MainWindow::k编辑框1, u"  https://wenku.example/\u6587\u6863?id=1 ");
-  EXPECT_EQ(window_->LinkText(), Text("  https://wenku.example/文档?id=1 "));
+  EXPECT_EQ(window_->LinkText(), Gbk(u8"  https://wenku.example/文档?id=1 "));
 }
 
 TEST_F(MainWindowTest, TheDownloadButtonShowsABusyDownloadAndComesBack) {

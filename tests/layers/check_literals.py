@@ -19,15 +19,9 @@ SUFFIXES = (".h", ".cpp", ".inc", ".h.in")
 # Not converted yet: files whose narrow literals may still hold GBK texts compiled with GCC's
 # -fexec-charset.
 NOT_CONVERTED = (
-    "app/*",
     "http/*",
-    "platform/*/window_system*",
-    "platform/linux/qt_application*",
-    "platform/*/winhttp*",
-    "tests/app/*",
+    "tests/app/download_test.cpp",
     "tests/http/*",
-    "tests/gui/*",
-    "tests/support/*",
 )
 IDENTIFIER = re.compile(r"[A-Za-z_\u0080-\U0010FFFF][A-Za-z0-9_\u0080-\U0010FFFF]*")
 PP_NUMBER = re.compile(r"\.?[0-9](?:[eEpP][+-]|'[0-9A-Za-z_]|[0-9A-Za-z_.])*")
