@@ -130,10 +130,10 @@ Text BatchSummaryText(const BatchResult& result) {
 }
 
 PauseEnd PauseDeliveringMessages(std::chrono::milliseconds duration, std::stop_token stop) {
-  const std::unique_ptr<platform::WorkerSignal> stopped = platform::WorkerSignal::Create();
+  const platform::UniqueWorkerSignal stopped{platform::CreateWorkerSignal()};
   // A stop requested before the pause raises the signal at once.
-  const std::stop_callback raiseOnStop(stop, [&stopped] { stopped->Raise(); });
-  switch (platform::DispatchMessagesUntil(*stopped, static_cast<int>(duration.count()))) {
+  const std::stop_callback raiseOnStop(stop, [&stopped] { platform::RaiseWorkerSignal(stopped.Get()); });
+  switch (platform::DispatchMessagesUntil(stopped.Get(), static_cast<int>(duration.count()))) {
     case platform::WaitEnd::kTimedOut:
       return PauseEnd::kElapsed;
     case platform::WaitEnd::kRaised:

@@ -24,7 +24,7 @@ constexpr auto kEndAfterCancel = std::chrono::milliseconds(1000);
 struct RequestWorker::Job {
   Work work;
   std::stop_source stop;
-  std::unique_ptr<platform::WorkerSignal> done = platform::WorkerSignal::Create();
+  platform::UniqueWorkerSignal done{platform::CreateWorkerSignal()};
   Text reply;  // written by the worker before it raises `done`
 };
 
@@ -35,7 +35,7 @@ RequestWorker::RequestWorker(Work work) : job_(std::make_shared<Job>()) {
     job->reply = job->work(job->stop.get_token());
     job->work = nullptr;  // what it holds goes on this thread
     platform::CoUninitialize();
-    job->done->Raise();
+    platform::RaiseWorkerSignal(job->done.Get());
   });
 }
 
@@ -45,7 +45,7 @@ RequestWorker::~RequestWorker() {
   // The time since the cancel counts: after a deadline the window's thread has been busy with
   // the user (the message box) and does not wait again.
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(cancelledAt_ + kEndAfterCancel - Clock::now());
-  if (job_->done->WaitRaised(static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)))) {
+  if (platform::WaitForWorkerSignal(job_->done.Get(), static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)))) {
     thread_.join();
   } else {
     // The last resort: the transport did not end the cancelled call. The worker owns what it
@@ -57,8 +57,8 @@ RequestWorker::~RequestWorker() {
 }
 
 RequestWorker::End RequestWorker::Wait(std::chrono::milliseconds timeout, const WaitStop* stop) {
-  switch (platform::DispatchMessagesUntil(*job_->done, static_cast<int>(timeout.count()),
-                                          stop != nullptr ? stop->signal_.get() : nullptr)) {
+  switch (platform::DispatchMessagesUntil(job_->done.Get(), static_cast<int>(timeout.count()),
+                                          stop != nullptr ? stop->signal_.Get() : nullptr)) {
     case platform::WaitEnd::kRaised:
       thread_.join();
       answered_ = true;

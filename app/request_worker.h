@@ -23,17 +23,17 @@ namespace brisel {
 // requested (a batch of links stops with it). Window's thread only.
 class WaitStop {
  public:
-  WaitStop() : signal_(platform::WorkerSignal::Create()) {}
+  WaitStop() : signal_(platform::CreateWorkerSignal()) {}
   void Stop() {
-    signal_->Raise();
+    platform::RaiseWorkerSignal(signal_.Get());
     source_.request_stop();
   }
-  [[nodiscard]] bool IsStopped() const { return signal_->WaitRaised(0); }
+  [[nodiscard]] bool IsStopped() const { return platform::WaitForWorkerSignal(signal_.Get(), 0); }
   [[nodiscard]] std::stop_token Token() const { return source_.get_token(); }
 
  private:
   friend class RequestWorker;
-  std::unique_ptr<platform::WorkerSignal> signal_;
+  platform::UniqueWorkerSignal signal_;
   std::stop_source source_;
 };
 

@@ -2,46 +2,61 @@
 // The window system of the platform: the program's one top-level window with its controls,
 // message boxes, the message loop, the shell's "open" verb and the end of the process.
 // Strings cross this seam as UTF-16; the portable code converts them from and to code page 936.
+//
+// Threads: the window's thread is the one that creates the window and runs the message loop.
+// Each function says which threads may call it; what says "window's thread" must not be called
+// from a worker (a worker shows no window and no box).
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/ownership.h"
+
 namespace brisel::platform {
 
 enum class BoxIcon { kNone, kError };
 
-// A task-modal message box without owner window, with one OK button; returns when closed.
+// Window's thread: a task-modal message box without owner window, with one OK button; returns
+// when closed.
 void ShowMessageBox(const std::u16string& text, const std::u16string& caption, BoxIcon icon);
 
-// Delivers the window messages waiting for this thread, then returns. On a thread other than the
-// window's (a worker's) it does nothing.
+// Any thread: the fatal error's box (the error icon) and then the end of the process with
+// `exitCode`. On the window's thread (or before there is a window) the box shows there; another
+// thread hands the box to the window's thread, which shows it from whatever loop or wait it is in,
+// and waits for the process to end.
+[[noreturn]] void EndWithFatalError(const std::u16string& text, const std::u16string& caption, int exitCode);
+
+// Any thread: delivers the window messages waiting for the window's thread, then returns; on any
+// other thread (a worker's) it does nothing.
 void ProcessPendingMessages();
 
-// A flag that a worker thread raises once, and that the window's thread waits for while it keeps
-// delivering window messages (DispatchMessagesUntil).
-class WorkerSignal {
- public:
-  static std::unique_ptr<WorkerSignal> Create();
-  virtual ~WorkerSignal() = default;
-  // Any thread.
-  virtual void Raise() = 0;
-  // Any thread: waits up to `timeoutMs` for the flag, without delivering messages.
-  [[nodiscard]] virtual bool WaitRaised(int timeoutMs) = 0;
-};
+// A flag that a worker raises once, and that the window's thread waits for while it keeps
+// delivering window messages (DispatchMessagesUntil). Made and destroyed on any thread, once no
+// thread waits for it.
+struct WorkerSignal;
+[[nodiscard]] WorkerSignal* CreateWorkerSignal();
+void DestroyWorkerSignal(WorkerSignal* signal);
+using UniqueWorkerSignal = UniqueHandle<WorkerSignal*, &DestroyWorkerSignal>;
+// Any thread.
+void RaiseWorkerSignal(WorkerSignal* signal);
+// Any thread: waits up to `timeoutMs` for the flag, without delivering messages.
+[[nodiscard]] bool WaitForWorkerSignal(WorkerSignal* signal, int timeoutMs);
 
 enum class WaitEnd { kRaised, kTimedOut, kStopped, kQuit };
 
-// On the window's thread: delivers window messages until the signal is raised, `timeoutMs` has
-// passed, `stop` (when given) is raised, or the program is asked to end (its window closed); the
-// request to end is left for the message loop further out.
-WaitEnd DispatchMessagesUntil(WorkerSignal& signal, int timeoutMs, WorkerSignal* stop = nullptr);
+// Window's thread: delivers window messages until the signal is raised, `timeoutMs` has passed,
+// `stop` (when given) is raised, or the program is asked to end (its window closed); the request
+// to end is left for the message loop further out.
+WaitEnd DispatchMessagesUntil(WorkerSignal* signal, int timeoutMs, WorkerSignal* stop = nullptr);
 
-// The shell's "open" verb for the target, shown normally. False when the platform says that it
-// could not be handed over (no handler, or the opener could not start or failed at once).
+// Window's thread: the shell's "open" verb for the target, shown normally. False when the platform
+// says that it could not be handed over (no handler, or the opener could not start or failed at
+// once).
 [[nodiscard]] bool ShellOpen(const std::u16string& target);
 
+// Any thread: ends the process at once.
 [[noreturn]] void EndProcess(int exitCode);
 
 enum class ControlKind { kPushButton, kLabel, kEditBox };
@@ -68,7 +83,8 @@ struct TextExtent {
   double width, height;
 };
 
-// The program's top-level window. Controls are referred to by their index in the layout.
+// The program's top-level window, made and used on the window's thread only. Controls are referred
+// to by their index in the layout.
 class TopLevelWindow {
  public:
   struct Handlers {
@@ -99,7 +115,8 @@ class TopLevelWindow {
   virtual void SetTextScale(double scale) = 0;
 };
 
-// Runs the message loop until no window of the program is left; gives the exit code.
+// Window's thread: runs the message loop until no window of the program is left; gives the exit
+// code.
 int RunMessageLoop();
 
 }  // namespace brisel::platform

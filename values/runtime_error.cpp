@@ -21,10 +21,10 @@ Text RunTimeErrorText(const int32_t* code, const Text& message) {
 }
 
 namespace {
+// On any thread: a worker's error (a failed allocation in a request, say) is shown by the
+// window's thread, which then ends the process.
 [[noreturn]] void ShowAndEnd(const int32_t* code, const Text& message) {
-  platform::ShowMessageBox(ToUtf16String(RunTimeErrorText(code, message)), ToUtf16String(kErrorBoxTitle),
-                           platform::BoxIcon::kError);
-  platform::EndProcess(-1);
+  platform::EndWithFatalError(ToUtf16String(RunTimeErrorText(code, message)), ToUtf16String(kErrorBoxTitle), -1);
 }
 }  // namespace
 

@@ -2,6 +2,8 @@
 // The fatal run-time error: a box captioned "错误" with the error icon and the text
 // "运行时出错!", then a line "错误代码：" with the code (when there is one) and a line
 // "错误信息：" with the message. After the box is closed the process ends with exit code -1.
+// Any thread may end in it: the box always shows on the window's thread (a worker's error is
+// handed to it), and the worker waits there for the end.
 #include <cstdint>
 
 #include "values/text.h"

@@ -306,9 +306,18 @@ bool OnWindowThread() {
   return gettid() == getpid();
 }
 
-class QtSignal final : public WorkerSignal {
- public:
-  void Raise() override {
+}  // namespace
+
+void ProcessPendingMessages() {
+  if (!OnWindowThread()) return;
+  EnsureApplication();
+  QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// A flag with a condition variable for waits without messages, and the event loops that a raise
+// quits.
+struct WorkerSignal {
+  void Raise() {
     const std::lock_guard lock(mutex_);
     raised_ = true;
     raisedChanged_.notify_all();
@@ -316,7 +325,7 @@ class QtSignal final : public WorkerSignal {
     if (other_ != nullptr) QMetaObject::invokeMethod(other_, &QEventLoop::quit, Qt::QueuedConnection);
   }
 
-  bool WaitRaised(int timeoutMs) override {
+  bool WaitRaised(int timeoutMs) {
     std::unique_lock lock(mutex_);
     return raisedChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return raised_; });
   }
@@ -354,19 +363,14 @@ class QtSignal final : public WorkerSignal {
   QEventLoop* other_ = nullptr;
 };
 
-}  // namespace
+WorkerSignal* CreateWorkerSignal() { return new WorkerSignal; }
+void DestroyWorkerSignal(WorkerSignal* signal) { delete signal; }
+void RaiseWorkerSignal(WorkerSignal* signal) { signal->Raise(); }
+bool WaitForWorkerSignal(WorkerSignal* signal, int timeoutMs) { return signal->WaitRaised(timeoutMs); }
 
-void ProcessPendingMessages() {
-  if (!OnWindowThread()) return;
-  EnsureApplication();
-  QApplication::processEvents(QEventLoop::AllEvents);
-}
-
-std::unique_ptr<WorkerSignal> WorkerSignal::Create() { return std::make_unique<QtSignal>(); }
-
-WaitEnd DispatchMessagesUntil(WorkerSignal& signal, int timeoutMs, WorkerSignal* stop) {
-  auto& qtSignal = static_cast<QtSignal&>(signal);
-  auto* stopSignal = static_cast<QtSignal*>(stop);
+WaitEnd DispatchMessagesUntil(WorkerSignal* signal, int timeoutMs, WorkerSignal* stop) {
+  WorkerSignal& qtSignal = *signal;
+  WorkerSignal* stopSignal = stop;
   QApplication& app = EnsureApplication();
   QEventLoop loop;
   QTimer deadline;
@@ -431,6 +435,21 @@ bool ShellOpen(const std::u16string& target) {
 void EndProcess(int exitCode) {
   std::fflush(nullptr);
   _exit(exitCode);
+}
+
+void EndWithFatalError(const std::u16string& text, const std::u16string& caption, int exitCode) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app != nullptr && !OnWindowThread()) {
+    // Queued to the window's thread, which runs it from whatever event loop it is in (a box's
+    // included); this thread waits there until the process ends.
+    QMetaObject::invokeMethod(app, [&text, &caption, exitCode] {
+      ShowMessageBox(text, caption, BoxIcon::kError);
+      EndProcess(exitCode);
+    }, Qt::QueuedConnection);
+    for (;;) pause();
+  }
+  ShowMessageBox(text, caption, BoxIcon::kError);
+  EndProcess(exitCode);
 }
 
 }  // namespace brisel::platform

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/ownership.h"
@@ -19,7 +20,12 @@ const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wch
 constexpr int kFirstControlId = 1000;
 
 // The thread that made the window; 0 before there is one.
-DWORD windowThread = 0;
+std::atomic<DWORD> windowThread = 0;
+// A message-only window of the window's thread that shows the fatal errors of other threads.
+std::atomic<HWND> fatalErrorWindow = nullptr;
+constexpr wchar_t kFatalErrorWindowClass[] = L"BriselFatalError";
+constexpr UINT kFatalErrorMessage = WM_APP + 1;
+void MakeFatalErrorWindow();
 // The window whose controls Tab, Enter and Esc serve, in both message loops; null when none.
 HWND dialogWindow = nullptr;
 constexpr wchar_t kWindowClass[] = L"BriselMainWindow";
@@ -466,6 +472,7 @@ std::unique_ptr<TopLevelWindow> TopLevelWindow::Create(const WindowLayout& layou
   }();
   (void)commonControls;
   DeclareDpiAwareness();
+  if (windowThread == 0) MakeFatalErrorWindow();
   windowThread = GetCurrentThreadId();
   auto window = std::make_unique<Win32Window>(std::move(handlers));
   if (!window->Build(layout)) return nullptr;
@@ -505,33 +512,29 @@ bool DeliverPending() {
   return true;
 }
 
+}  // namespace
+
 using UniqueEvent = UniqueHandle<HANDLE, &CloseHandle>;
 
-class EventSignal final : public WorkerSignal {
- public:
-  EventSignal() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  void Raise() override { SetEvent(event_.Get()); }
-  bool WaitRaised(int timeoutMs) override {
-    return WaitForSingleObject(event_.Get(), static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
-  }
-  [[nodiscard]] HANDLE Event() const { return event_.Get(); }
-
- private:
-  UniqueEvent event_;
+// A manual-reset event.
+struct WorkerSignal {
+  UniqueEvent event{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
-}  // namespace
+WorkerSignal* CreateWorkerSignal() { return new WorkerSignal; }
+void DestroyWorkerSignal(WorkerSignal* signal) { delete signal; }
+void RaiseWorkerSignal(WorkerSignal* signal) { SetEvent(signal->event.Get()); }
+bool WaitForWorkerSignal(WorkerSignal* signal, int timeoutMs) {
+  return WaitForSingleObject(signal->event.Get(), static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
+}
 
 void ProcessPendingMessages() {
   if (windowThread != 0 && GetCurrentThreadId() != windowThread) return;
   (void)DeliverPending();
 }
 
-std::unique_ptr<WorkerSignal> WorkerSignal::Create() { return std::make_unique<EventSignal>(); }
-
-WaitEnd DispatchMessagesUntil(WorkerSignal& signal, int timeoutMs, WorkerSignal* stop) {
-  const HANDLE events[] = {static_cast<EventSignal&>(signal).Event(),
-                           stop != nullptr ? static_cast<EventSignal*>(stop)->Event() : nullptr};
+WaitEnd DispatchMessagesUntil(WorkerSignal* signal, int timeoutMs, WorkerSignal* stop) {
+  const HANDLE events[] = {signal->event.Get(), stop != nullptr ? stop->event.Get() : nullptr};
   const DWORD count = stop != nullptr ? 2 : 1;
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
   for (;;) {
@@ -558,5 +561,49 @@ bool ShellOpen(const std::u16string& target) {
 }
 
 void EndProcess(int exitCode) { ExitProcess(static_cast<UINT>(exitCode)); }
+
+namespace {
+
+// A fatal error of another thread, handed to the window's thread.
+struct FatalError {
+  const std::u16string& text;
+  const std::u16string& caption;
+  int exitCode;
+};
+
+[[noreturn]] void ShowFatalErrorAndEnd(const FatalError& error) {
+  ShowMessageBox(error.text, error.caption, BoxIcon::kError);
+  EndProcess(error.exitCode);
+}
+
+LRESULT CALLBACK FatalErrorProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kFatalErrorMessage) ShowFatalErrorAndEnd(*reinterpret_cast<const FatalError*>(lParam));
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void MakeFatalErrorWindow() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &FatalErrorProcedure;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = kFatalErrorWindowClass;
+  if (RegisterClassExW(&wc) == 0) return;
+  fatalErrorWindow = CreateWindowExW(0, kFatalErrorWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+}
+
+}  // namespace
+
+void EndWithFatalError(const std::u16string& text, const std::u16string& caption, int exitCode) {
+  const FatalError error{text, caption, exitCode};
+  const HWND target = fatalErrorWindow.load();
+  if (windowThread != 0 && GetCurrentThreadId() != windowThread && target != nullptr) {
+    // A sent message reaches the window's thread in any loop that it runs, a box's included; this
+    // thread waits there until the process ends.
+    SendMessageW(target, kFatalErrorMessage, 0, reinterpret_cast<LPARAM>(&error));
+    for (;;) Sleep(INFINITE);
+  }
+  ShowFatalErrorAndEnd(error);
+}
 
 }  // namespace brisel::platform

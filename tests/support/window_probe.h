@@ -61,6 +61,7 @@ struct BoxSeen {
   bool errorIcon = false;
   bool anyIcon = false;
   std::u16string button;  // the text of its OK button
+  bool shownByThisThread = true;  // AnswerNextMessageBox: the box belongs to the answering thread
 };
 
 enum class Key { kTab, kEnter, kEscape, kSpace };

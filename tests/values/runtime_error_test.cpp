@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
+#include <thread>
 
+#include "platform/window_system.h"
 #include "tests/support/gbk.h"
 #include "tests/support/window_probe.h"
 #include "values/byte_set.h"
@@ -46,6 +49,26 @@ TEST_F(RunTimeErrorTest, ShowsItsBoxAndEndsTheProcessWithMinusOne) {
       {
         ExpectFatalBox(Gbk(u8"运行时出错!\n错误代码：7\n错误信息：出错了"));
         RunTimeError(7, Gbk(u8"出错了"));
+      },
+      ::testing::ExitedWithCode(testing::FatalExitCode()), "");
+}
+
+// A worker's fatal error (a failed allocation inside a request, say) is shown by the window's
+// thread, whatever it is waiting in, and never by the worker; then the process ends with -1.
+TEST_F(RunTimeErrorTest, AWorkersErrorIsShownByTheWindowsThread) {
+  EXPECT_EXIT(
+      {
+        const Text message = Gbk(u8"工作线程出错");
+        const std::u16string text = ToUtf16String(ConcatTexts(Gbk(u8"运行时出错!\n错误信息："), message));
+        AnswerNextMessageBox([text](const BoxSeen& box) {
+          if (!box.shownByThisThread || box.text != text || !box.errorIcon) std::_Exit(3);
+        });
+        const std::unique_ptr<platform::TopLevelWindow> window =
+            platform::TopLevelWindow::Create({u"fatal", 0, 0, 200, 100, {}}, {});
+        std::thread([message] { RunTimeError(message); }).detach();
+        const platform::UniqueWorkerSignal never{platform::CreateWorkerSignal()};
+        (void)platform::DispatchMessagesUntil(never.Get(), 30000);
+        std::_Exit(5);  // no box came to this thread
       },
       ::testing::ExitedWithCode(testing::FatalExitCode()), "");
 }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -124,7 +125,8 @@ void AnswerNextMessageBox(std::function<void(const BoxSeen&)> onSeen) {
     timer->stop();
     timer->deleteLater();
     BoxSeen seen{U(box->windowTitle()), U(box->text()), box->icon() == QMessageBox::Critical,
-                 box->icon() != QMessageBox::NoIcon, U(box->button(QMessageBox::Ok)->text())};
+                 box->icon() != QMessageBox::NoIcon, U(box->button(QMessageBox::Ok)->text()),
+                 box->thread() == QThread::currentThread()};
     onSeen(seen);
     box->button(QMessageBox::Ok)->click();
   });
