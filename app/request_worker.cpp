@@ -31,10 +31,13 @@ struct RequestWorker::Job {
 RequestWorker::RequestWorker(Work work) : job_(std::make_shared<Job>()) {
   job_->work = std::move(work);
   thread_ = std::thread([job = job_] {
-    platform::CoInitialize();
-    job->reply = job->work(job->stop.get_token());
-    job->work = nullptr;  // what it holds goes on this thread
-    platform::CoUninitialize();
+    {
+      // The components that the request makes live on this thread, which initialises COM for
+      // itself.
+      const platform::ComInitialization com;
+      job->reply = job->work(job->stop.get_token());
+      job->work = nullptr;  // what it holds goes on this thread
+    }
     platform::RaiseWorkerSignal(job->done.Get());
   });
 }

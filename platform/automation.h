@@ -3,6 +3,10 @@
 // name, and their VARIANT values. Windows uses COM and OLE Automation (IDispatch, BSTR,
 // SAFEARRAY, VariantChangeType); Linux has a small runtime of its own with the components the
 // program uses. Strings cross this seam as UTF-16.
+//
+// Threads: every function may be called on any thread that has initialised COM for itself
+// (CoInitialize, or a ComInitialization), the window's or a worker's; a component and the values
+// that hold it are used only on the thread that created them, and released there.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,6 +26,15 @@ struct AutomationValue;
 
 void CoInitialize();  // CoInitialize(NULL); a no-op where there is no COM
 void CoUninitialize();
+
+// COM initialised on this thread for a scope: CoInitialize when made, CoUninitialize when gone.
+class ComInitialization {
+ public:
+  ComInitialization() { CoInitialize(); }
+  ~ComInitialization() { CoUninitialize(); }
+  ComInitialization(const ComInitialization&) = delete;
+  ComInitialization& operator=(const ComInitialization&) = delete;
+};
 
 void AddReference(AutomationObject* object);
 void ReleaseReference(AutomationObject* object);

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "platform/ownership.h"
+#include "platform/windows/resource_ids.h"
 
 namespace brisel::platform {
 
@@ -253,9 +254,9 @@ class Win32Window final : public TopLevelWindow {
       wc.cbSize = sizeof wc;
       wc.lpfnWndProc = &Win32Window::Procedure;
       wc.hInstance = GetModuleHandleW(nullptr);
-      wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
+      wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(BRISEL_ICON_ID));
       wc.hIconSm = wc.hIcon;
-      wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+      wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
       wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
       wc.lpszClassName = kWindowClass;
       return RegisterClassExW(&wc) != 0;

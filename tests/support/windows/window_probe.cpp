@@ -168,7 +168,7 @@ void CALLBACK AnswerTimer(HWND, UINT, UINT_PTR id, DWORD) {
   if (message != nullptr) seen.text = WindowText(message);
   if (HWND ok = GetDlgItem(box, IDOK)) seen.button = WindowText(ok);
   seen.shownByThisThread = GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId();
-  const HICON errorIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32513));  // IDI_ERROR
+  const HICON errorIcon = LoadIconW(nullptr, IDI_ERROR);
   std::vector<HWND> children;
   EnumChildWindows(box, &CollectWindow, reinterpret_cast<LPARAM>(&children));
   for (HWND child : children) {
