@@ -35,8 +35,6 @@ namespace brisel::platform {
 
 namespace {
 
-using UniqueModule = UniqueHandle<HMODULE, &FreeLibrary>;
-
 using CheckPlatformFn = BOOL(WINAPI*)();
 using CrackUrlFn = BOOL(WINAPI*)(const wchar_t*, DWORD, DWORD, void*);
 using OpenFn = HINTERNET(WINAPI*)(const wchar_t*, DWORD, const wchar_t*, const wchar_t*, DWORD);
@@ -58,7 +56,9 @@ using CloseHandleFn = BOOL(WINAPI*)(HINTERNET);
 using SetStatusCallbackFn = WINHTTP_STATUS_CALLBACK(WINAPI*)(HINTERNET, WINHTTP_STATUS_CALLBACK, DWORD, DWORD_PTR);
 
 struct Functions {
-  UniqueModule module;
+  // Never freed: WinHTTP's own threads may still be finishing the work of a cancelled request
+  // (and calling OnStatus) while the process ends.
+  HMODULE module = nullptr;
   CheckPlatformFn checkPlatform = nullptr;
   CrackUrlFn crackUrl = nullptr;
   OpenFn open = nullptr;
@@ -90,9 +90,9 @@ bool Bind(HMODULE module, const char* name, Fn& target) {
 const Functions& Api() {
   static const Functions functions = [] {
     Functions f;
-    f.module.Reset(LoadLibraryW(L"Winhttp.dll"));
-    if (!f.module) return f;
-    const HMODULE m = f.module.Get();
+    f.module = LoadLibraryW(L"Winhttp.dll");
+    if (f.module == nullptr) return f;
+    const HMODULE m = f.module;
     const bool all = Bind(m, "WinHttpCheckPlatform", f.checkPlatform) & Bind(m, "WinHttpCrackUrl", f.crackUrl) &
                      Bind(m, "WinHttpOpen", f.open) & Bind(m, "WinHttpSetTimeouts", f.setTimeouts) &
                      Bind(m, "WinHttpConnect", f.connect) & Bind(m, "WinHttpOpenRequest", f.openRequest) &
