@@ -1,5 +1,6 @@
 #include "http/header_text.h"
 
+#include "regex/texts.h"
 #include "values/core_operations.h"
 #include "values/text_operations.h"
 
@@ -24,8 +25,9 @@ Text TextAfterLast(const Text& text, const Text& delimiter) {
 }
 
 Text TextBetween(const Text& text, const Text& left, const Text& right) {
-  // Callers cannot easily write a double quote inside a delimiter, so they write "#引号".
-  const Text quoteWord = "#引号";
+  // Callers cannot easily write a double quote inside a delimiter, so they write the quote marker
+  // ("#引号") that the regex object's patterns use too.
+  const Text quoteWord = kQuoteMarker;
   const Text leftDelimiter = ReplaceSubtext(left, quoteWord, "\"", 1, std::nullopt, kCaseSensitive);
   const Text rightDelimiter = ReplaceSubtext(right, quoteWord, "\"", 1, std::nullopt, kCaseSensitive);
 

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <stop_token>
 
+#include "http/texts.h"
 #include "values/byte_set.h"
 #include "values/text.h"
 
@@ -145,20 +146,7 @@ struct WebRequestOptions {
 // The empty Text on failure.
 [[nodiscard]] Text WebRequest(const Text& url, const WebRequestOptions& options = {});
 
-// The error texts, exactly as *statusText receives them.
-inline constexpr const char* kErrorNoWinHttp = "700 当前系统不支持WinHttp服务!";
-inline constexpr const char* kErrorCrackUrl = "701 解析URL地址失败!";
-inline constexpr const char* kErrorOpenSession = "702 创建WinHttp会话失败!";
-inline constexpr const char* kErrorConnect = "703 创建WinHttp连接失败!";
-inline constexpr const char* kErrorOpenRequest = "704 创建WinHttp请求失败!";
-inline constexpr const char* kErrorSetTimeouts = "705 设置超时时间失败!";
-inline constexpr const char* kErrorSetCredentials = "707 设置代理凭证失败!";
-inline constexpr const char* kErrorSecurityFlags = "忽略错误/证书错误  失败！";
-inline constexpr const char* kErrorCookieOption = "708 禁止自动设置Cookies失败!";
-inline constexpr const char* kErrorRedirectOption = "709 重定向设置失败!";
-inline constexpr const char* kErrorAddHeaders = "710 设置协议头失败!";
-inline constexpr const char* kErrorSend = "711 发送请求失败!";
-inline constexpr const char* kErrorNoResponse = "712 服务器未响应!";
-inline constexpr const char* kErrorRead = "713 读取数据失败!";
+// The error texts, exactly as *statusText receives them: kErrorNoWinHttp ("700 ...") to
+// kErrorRead ("713 ...") and kErrorSecurityFlags, in http/texts.txt.
 
 }  // namespace brisel

@@ -219,7 +219,7 @@ class DownloadTest : public ::testing::Test {
     program_ = ProgramProcess::Launch(BRISEL_TEST_PROGRAM_PATH);
     ASSERT_NE(program_, nullptr);
     ASSERT_TRUE(program_->WaitForWindow(kTitle));
-    ASSERT_TRUE(WaitUntil([&] { return DownloadEnabled(); })) << "按钮2 is not enabled at start";
+    ASSERT_TRUE(WaitUntil([&] { return DownloadEnabled(); })) << "the download button is not enabled at start";
     requestsSeen_ = testing::ReceivedRequests().size();
   }
 
@@ -258,11 +258,11 @@ class DownloadTest : public ::testing::Test {
     std::optional<BoxSeen> box = program_->WaitForMessageBox();
     if (!box) return box;
     EXPECT_FALSE(program_->ControlsEnabled().empty() || program_->ControlsEnabled()[kDownload])
-        << "按钮2 is enabled while the box shows";
+        << "the download button is enabled while the box shows";
     const std::vector<std::u16string> texts = program_->ControlTexts();
-    EXPECT_TRUE(texts.size() == 4 && texts[kDownload] == u"下载") << "按钮2 does not read 下载 while the box shows";
+    EXPECT_TRUE(texts.size() == 4 && texts[kDownload] == u"下载") << "the download button does not read its caption while the box shows";
     program_->AnswerMessageBox();
-    EXPECT_TRUE(WaitUntil([&] { return DownloadEnabled(); })) << "按钮2 stays disabled after the box";
+    EXPECT_TRUE(WaitUntil([&] { return DownloadEnabled(); })) << "the download button stays disabled after the box";
     ExpectReadyForTheNextLink();
     return box;
   }
@@ -304,13 +304,13 @@ class DownloadTest : public ::testing::Test {
           continue;
         }
         EXPECT_EQ(opened.back(), row.address);
-        ASSERT_TRUE(WaitUntil([&] { return DownloadEnabled(); }, 120)) << "按钮2 stays disabled";
+        ASSERT_TRUE(WaitUntil([&] { return DownloadEnabled(); }, 120)) << "the download button stays disabled";
         continue;
       }
       const std::optional<BoxSeen> box = BoxAnswered();
       if (!box) {
         ADD_FAILURE() << "no message box";
-        ASSERT_TRUE(WaitUntil([&] { return DownloadEnabled(); }, 120)) << "按钮2 stays disabled";
+        ASSERT_TRUE(WaitUntil([&] { return DownloadEnabled(); }, 120)) << "the download button stays disabled";
         continue;
       }
       EXPECT_TRUE(box->caption == kCaption);
@@ -856,12 +856,12 @@ TEST_F(DownloadTest, TheKeyboardAloneRunsTheWindow) {
        {focus(kLink), press(Key::kTab), focus(kDownload), press(Key::kTab), focus(kOpenSite), press(Key::kTab),
         focus(kLink)},
        false, false},
-      {"Enter on a focused 下载", {paste, press(Key::kTab), focus(kDownload), press(Key::kEnter)}, true, false},
-      {"Space on a focused 下载", {paste, press(Key::kTab), focus(kDownload), press(Key::kSpace)}, true, false},
-      {"Enter on a focused 打开网页版", {paste, press(Key::kTab), press(Key::kTab), focus(kOpenSite), press(Key::kEnter)},
+      {"Enter on the focused download button", {paste, press(Key::kTab), focus(kDownload), press(Key::kEnter)}, true, false},
+      {"Space on the focused download button", {paste, press(Key::kTab), focus(kDownload), press(Key::kSpace)}, true, false},
+      {"Enter on the focused web-site button", {paste, press(Key::kTab), press(Key::kTab), focus(kOpenSite), press(Key::kEnter)},
        false, true},
       {"Esc with no download", {paste, press(Key::kEscape), focus(kLink)}, false, false},
-      {"a double-click on 下载", {paste, Step{Step::kDoubleClick, Key::kTab, kDownload}}, true, false},
+      {"a double-click on the download button", {paste, Step{Step::kDoubleClick, Key::kTab, kDownload}}, true, false},
   };
   Service::Answer({Success("\"" + address + "\"")});
   for (const Row& row : rows) {
@@ -892,7 +892,7 @@ TEST_F(DownloadTest, TheKeyboardAloneRunsTheWindow) {
     }
     if (row.opensSite) expected.push_back(BRISEL_TEST_SERVICE_BASE_URL);
     std::vector<std::string> opened = testing::WaitForOpenedAddresses(expected.size());
-    ASSERT_TRUE(WaitUntil([&] { return DownloadEnabled(); })) << "按钮2 stays disabled";
+    ASSERT_TRUE(WaitUntil([&] { return DownloadEnabled(); })) << "the download button stays disabled";
     // Nothing more comes: no second request, nothing else opened.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(testing::ReceivedRequests().size(), requestsSeen_);
@@ -922,7 +922,7 @@ TEST_F(DownloadTest, EscStopsADownload) {
   EXPECT_TRUE(texts[kDownload] == u"下载中…");
   EXPECT_FALSE(DownloadEnabled());
   program_->Press(Key::kEscape);
-  EXPECT_TRUE(WaitUntil([&] { return DownloadEnabled(); }, 10)) << "按钮2 stays disabled after Esc";
+  EXPECT_TRUE(WaitUntil([&] { return DownloadEnabled(); }, 10)) << "the download button stays disabled after Esc";
   texts = program_->ControlTexts();
   ASSERT_EQ(texts.size(), 4u);
   EXPECT_TRUE(texts[kDownload] == u"下载");
@@ -1085,7 +1085,7 @@ TEST_F(DownloadTest, AListDownloadsLinkByLink) {
     }
     Service::Release();
     if (row.summary.empty()) {
-      ASSERT_TRUE(WaitUntil([&] { return DownloadEnabled(); }, 60)) << "按钮2 stays disabled";
+      ASSERT_TRUE(WaitUntil([&] { return DownloadEnabled(); }, 60)) << "the download button stays disabled";
       EXPECT_EQ(program_->MessageBoxesSeen(), boxesBefore);
     } else {
       const std::optional<BoxSeen> box = BoxAnswered();

@@ -18,11 +18,7 @@ FOLDERS = ("platform", "values", "automation", "regex", "http", "json", "app", "
 SUFFIXES = (".h", ".cpp", ".inc", ".h.in")
 # Not converted yet: files whose narrow literals may still hold GBK texts compiled with GCC's
 # -fexec-charset.
-NOT_CONVERTED = (
-    "http/*",
-    "tests/app/download_test.cpp",
-    "tests/http/*",
-)
+NOT_CONVERTED = ("tests/http/*",)
 IDENTIFIER = re.compile(r"[A-Za-z_\u0080-\U0010FFFF][A-Za-z0-9_\u0080-\U0010FFFF]*")
 PP_NUMBER = re.compile(r"\.?[0-9](?:[eEpP][+-]|'[0-9A-Za-z_]|[0-9A-Za-z_.])*")
 ENCODING_PREFIXES = {"u8", "u", "U", "L"}
