@@ -11,6 +11,7 @@
 
 #include "platform/ownership.h"
 #include "platform/windows/resource_ids.h"
+#include "platform/windows/system_functions.h"
 
 namespace brisel::platform {
 
@@ -46,22 +47,17 @@ struct DpiFunctions {
   BOOL(WINAPI* setProcessDpiAware)() = nullptr;
 };
 
-template <class Fn>
-void Bind(HMODULE module, const char* name, Fn& target) {
-  target = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 const DpiFunctions& Dpi() {
   static const DpiFunctions functions = [] {
     DpiFunctions f;
     // user32 is loaded for the life of every windowed process.
     const HMODULE user32 = GetModuleHandleW(L"user32.dll");
     if (user32 == nullptr) return f;
-    Bind(user32, "GetDpiForWindow", f.getDpiForWindow);
-    Bind(user32, "SystemParametersInfoForDpi", f.systemParametersInfoForDpi);
-    Bind(user32, "AdjustWindowRectExForDpi", f.adjustWindowRectExForDpi);
-    Bind(user32, "SetProcessDpiAwarenessContext", f.setProcessDpiAwarenessContext);
-    Bind(user32, "SetProcessDPIAware", f.setProcessDpiAware);
+    BindSystemFunction(user32, "GetDpiForWindow", f.getDpiForWindow);
+    BindSystemFunction(user32, "SystemParametersInfoForDpi", f.systemParametersInfoForDpi);
+    BindSystemFunction(user32, "AdjustWindowRectExForDpi", f.adjustWindowRectExForDpi);
+    BindSystemFunction(user32, "SetProcessDpiAwarenessContext", f.setProcessDpiAwarenessContext);
+    BindSystemFunction(user32, "SetProcessDPIAware", f.setProcessDpiAware);
     return f;
   }();
   return functions;

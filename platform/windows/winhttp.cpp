@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/ownership.h"
+#include "platform/windows/system_functions.h"
 
 namespace brisel::platform {
 
@@ -80,12 +81,6 @@ struct Functions {
   bool complete = false;  // every function was found
 };
 
-template <class Fn>
-bool Bind(HMODULE module, const char* name, Fn& target) {
-  target = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-  return target != nullptr;
-}
-
 // The functions, bound on the first call; all null when the DLL or a function is missing.
 const Functions& Api() {
   static const Functions functions = [] {
@@ -93,18 +88,25 @@ const Functions& Api() {
     f.module = LoadLibraryW(L"Winhttp.dll");
     if (f.module == nullptr) return f;
     const HMODULE m = f.module;
-    const bool all = Bind(m, "WinHttpCheckPlatform", f.checkPlatform) & Bind(m, "WinHttpCrackUrl", f.crackUrl) &
-                     Bind(m, "WinHttpOpen", f.open) & Bind(m, "WinHttpSetTimeouts", f.setTimeouts) &
-                     Bind(m, "WinHttpConnect", f.connect) & Bind(m, "WinHttpOpenRequest", f.openRequest) &
-                     Bind(m, "WinHttpSetCredentials", f.setCredentials) &
-                     Bind(m, "WinHttpSetOption", f.setOption) & Bind(m, "WinHttpQueryOption", f.queryOption) &
-                     Bind(m, "WinHttpAddRequestHeaders", f.addRequestHeaders) &
-                     Bind(m, "WinHttpSendRequest", f.sendRequest) & Bind(m, "WinHttpWriteData", f.writeData) &
-                     Bind(m, "WinHttpReceiveResponse", f.receiveResponse) &
-                     Bind(m, "WinHttpQueryDataAvailable", f.queryDataAvailable) &
-                     Bind(m, "WinHttpReadData", f.readData) & Bind(m, "WinHttpQueryHeaders", f.queryHeaders) &
-                     Bind(m, "WinHttpCloseHandle", f.closeHandle) &
-                     Bind(m, "WinHttpSetStatusCallback", f.setStatusCallback);
+    // Every function is needed: one missing is as no WinHTTP at all.
+    const bool all = BindSystemFunction(m, "WinHttpCheckPlatform", f.checkPlatform) &
+                     BindSystemFunction(m, "WinHttpCrackUrl", f.crackUrl) &
+                     BindSystemFunction(m, "WinHttpOpen", f.open) &
+                     BindSystemFunction(m, "WinHttpSetTimeouts", f.setTimeouts) &
+                     BindSystemFunction(m, "WinHttpConnect", f.connect) &
+                     BindSystemFunction(m, "WinHttpOpenRequest", f.openRequest) &
+                     BindSystemFunction(m, "WinHttpSetCredentials", f.setCredentials) &
+                     BindSystemFunction(m, "WinHttpSetOption", f.setOption) &
+                     BindSystemFunction(m, "WinHttpQueryOption", f.queryOption) &
+                     BindSystemFunction(m, "WinHttpAddRequestHeaders", f.addRequestHeaders) &
+                     BindSystemFunction(m, "WinHttpSendRequest", f.sendRequest) &
+                     BindSystemFunction(m, "WinHttpWriteData", f.writeData) &
+                     BindSystemFunction(m, "WinHttpReceiveResponse", f.receiveResponse) &
+                     BindSystemFunction(m, "WinHttpQueryDataAvailable", f.queryDataAvailable) &
+                     BindSystemFunction(m, "WinHttpReadData", f.readData) &
+                     BindSystemFunction(m, "WinHttpQueryHeaders", f.queryHeaders) &
+                     BindSystemFunction(m, "WinHttpCloseHandle", f.closeHandle) &
+                     BindSystemFunction(m, "WinHttpSetStatusCallback", f.setStatusCallback);
     f.complete = all;
     return f;
   }();
