@@ -39,6 +39,7 @@ const std::u16string kNoTimelyAnswer = u"下载服务没有及时回答。";
 const std::u16string kUnreadable = u"下载服务的回答无法读取。";
 const std::u16string kAddressRefused = u"下载服务给出的下载地址无法打开。";
 const std::u16string kNoReason = u"下载服务没有说明原因。";
+const std::u16string kCertificate = u"下载服务的证书不可信。";
 // A failure's box: "下载失败" and its cause on the next line.
 std::u16string Failed(const std::u16string& cause) {
   std::u16string text = kFailed;
@@ -46,7 +47,8 @@ std::u16string Failed(const std::u16string& cause) {
   return text.append(cause);
 }
 bool IsFailure(const std::u16string& text) {
-  for (const std::u16string& cause : {kNoConnection, kNoTimelyAnswer, kUnreadable, kAddressRefused, kNoReason}) {
+  for (const std::u16string& cause :
+       {kNoConnection, kNoTimelyAnswer, kUnreadable, kAddressRefused, kNoReason, kCertificate}) {
     if (text == Failed(cause)) return true;
   }
   return text.starts_with(Failed(u"下载服务的回答无法读取（HTTP "));
@@ -404,7 +406,7 @@ TEST_F(DownloadTest, OnlyTheServiceReceivesTheLink) {
     }
     const std::optional<BoxSeen> box = BoxAnswered();
     ASSERT_TRUE(box);
-    EXPECT_TRUE(box->text == kFailed) << Quoted(box->text);
+    EXPECT_TRUE(box->text == Failed(kCertificate)) << Quoted(box->text);
     // The service never got the link (Wine's WinHTTP lets the head of a request go out that the
     // pin check closed; its body, the link, stays back).
     for (const std::string& request : testing::ReceivedRequests()) {
