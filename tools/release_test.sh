@@ -136,7 +136,8 @@ imports() {
   while read -r dll; do
     case "${dll,,}" in
       kernel32.dll | user32.dll | gdi32.dll | comctl32.dll | shell32.dll | ole32.dll | oleaut32.dll | \
-        msvcrt.dll | advapi32.dll | ws2_32.dll | shlwapi.dll | uuid.dll | version.dll) echo "import $dll" ;;
+        msvcrt.dll | advapi32.dll | ws2_32.dll | shlwapi.dll | uuid.dll | version.dll | crypt32.dll | bcrypt.dll)
+        echo "import $dll" ;;
       *) echo "import $dll: not a system DLL"; bad=1 ;;
     esac
   done < <(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
