@@ -16,9 +16,9 @@
 #include "http/web_request.h"
 #include "tests/automation/com_test.h"
 #include "tests/support/bytes.h"
+#include "tests/support/gbk.h"
 #include "tests/support/http_service.h"
 #include "tests/support/window_probe.h"
-#include "values/code_page_conversions.h"
 
 namespace brisel {
 namespace {
@@ -92,7 +92,7 @@ WebRequestOptions Bare(WebRequestOptions options = {}) {
 }
 
 TEST(WebRequestWire, TheDownloadCommandsCallGoesOutByteForByte) {
-  const Text document = "{\"url\":\"https://wenku.example/view/文档.html\"}";  // GBK bytes
+  const Text document = Gbk(u8"{\"url\":\"https://wenku.example/view/文档.html\"}");
   Reply reply = Call(HttpUrl("/downLoad"), {.method = kMethodPost,
                                             .bodyText = document,
                                             .extraHeaders = "Content-Type: application/json"});
@@ -157,7 +157,7 @@ TEST(WebRequestWire, TheObjectNameIsThePathWithItsQueryEscapedAsWinHttpEscapesIt
       {"/echo?q=%E4%B8%AD&x=1#part", "/echo?q=%E4%B8%AD&x=1%23part"},
       {"/echo?a b\"<>[\\]^`{|}'~!$&()*+,;=:@%41", "/echo?a%20b%22%3C%3E%5B%5C%5D%5E%60%7B%7C%7D'~!$&()*+,;=:@%41"},
       {"/echo?\t\x7F", "/echo?%09%7F"},
-      {"/echo/中?文", "/echo/%E4%B8%AD?%E6%96%87"},  // GBK in the URL, UTF-8 on the wire
+      {Str(Gbk(u8"/echo/中?文")), "/echo/%E4%B8%AD?%E6%96%87"},  // GBK in the URL, UTF-8 on the wire
   };
   for (const UrlCase& c : cases) {
     SCOPED_TRACE(c.pathAndQuery);
@@ -183,7 +183,7 @@ TEST(WebRequestWire, TheHeaderBlockIsTakenLineByLineAsWinHttpTakesIt) {
       {"A: 1\nB: 2", "A: 1\r\nB: 2\r\n"},                 // a lone LF ends a line too
       {"A: 1\rB: 2\r", "A: 1\r\nB: 2\r\n"},               // and a lone CR: no value holds a line break
       {"A: 1\r\nA: 2", "A: 1\r\nA: 2\r\n"},               // both lines of one name
-      {"X-Gbk: 中文", "X-Gbk: \xE4\xB8\xAD\xE6\x96\x87\r\n"},  // UTF-8 on the wire
+      {Str(Gbk(u8"X-Gbk: 中文")), "X-Gbk: \xE4\xB8\xAD\xE6\x96\x87\r\n"},  // UTF-8 on the wire
       {"\r\nA: 1", "710"},                                // the first line decides
       {"A : 1", "710"},
       {" A: 1", "710"},
@@ -373,10 +373,10 @@ TEST(WebRequestReply, TheHeaderBlockComesBackAsTheServerWroteIt) {
   const Text gbk = Call(HttpUrl("/nonascii-header"), Bare()).responseHeaders;
   if (kWineTransport) {
     // Wine's block ends after the first value that is not ASCII.
-    EXPECT_EQ(gbk, "HTTP/1.1 200 OK\r\nX-Gbk: 中文");
+    EXPECT_EQ(gbk, Gbk(u8"HTTP/1.1 200 OK\r\nX-Gbk: 中文"));
     return;
   }
-  EXPECT_EQ(gbk, "HTTP/1.1 200 OK\r\nX-Gbk: 中文\r\nContent-Length: 1\r\nConnection: keep-alive\r\n\r\n");
+  EXPECT_EQ(gbk, Gbk(u8"HTTP/1.1 200 OK\r\nX-Gbk: 中文\r\nContent-Length: 1\r\nConnection: keep-alive\r\n\r\n"));
 }
 
 TEST(WebRequestReply, AnOversizedHeaderBlockIsRefused) {
@@ -451,9 +451,9 @@ TEST(WebRequestLimits, AReplyTooBigForThe32BitBuildEndsWithTheFatalErrorBox) {
   EXPECT_EXIT(
       {
         testing::AnswerNextMessageBox([](const testing::BoxSeen& box) {
-          const std::u16string start = ToUtf16String("运行时出错!\n错误信息：分配 ");
-          const std::u16string end = ToUtf16String(" 字节内存失败!");
-          if (box.caption != ToUtf16String("错误") || !box.errorIcon || !box.text.starts_with(start) ||
+          const std::u16string_view start = u"运行时出错!\n错误信息：分配 ";
+          const std::u16string_view end = u" 字节内存失败!";
+          if (box.caption != u"错误" || !box.errorIcon || !box.text.starts_with(start) ||
               !box.text.ends_with(end)) {
             std::_Exit(3);
           }
