@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "http/web_request.h"
@@ -19,12 +20,15 @@
 #include "tests/support/gbk.h"
 #include "tests/support/http_service.h"
 #include "tests/support/window_probe.h"
+#include "tests/support/wine_differences.h"
 
 namespace brisel {
 namespace {
 
 using testing::HttpUrl;
 using testing::ReceivedRequestsWith;
+using testing::WineDiffers;
+using testing::WineDifference;
 using testing::WithoutPort;
 
 // Every output of one call, each set beforehand to a marker value so that a test sees whether
@@ -61,14 +65,6 @@ std::string OnlyRequestWith(const std::string& marker) {
   EXPECT_EQ(found.size(), 1u) << "requests with " << marker;
   return found.empty() ? std::string() : WithoutPort(found.front());
 }
-
-// The Windows build is tested under Wine 8, whose WinHTTP differs from Windows' in a few places
-// that the cases below name; there the Linux stand-in does what Windows does.
-#ifdef _WIN32
-constexpr bool kWineTransport = true;
-#else
-constexpr bool kWineTransport = false;
-#endif
 
 const std::string kDefaultLines =
     "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\r\n"
@@ -287,9 +283,7 @@ TEST(WebRequestCertificate, OnlyATrustedOrPinnedServerReceivesTheRequest) {
       EXPECT_EQ(reply.statusText, kErrorSend);
       EXPECT_EQ(reply.text, "");
       EXPECT_EQ(failure, RequestFailure::kCertificate);
-      if (kWineTransport && !c.pins.empty()) {
-        // Wine's WinHTTP sends the request head even when the request is closed at the pin
-        // check (Windows does not); the body, held back until the key matched, never goes.
+      if (WineDiffers(WineDifference::kHeadSentBeforeThePinCheck) && !c.pins.empty()) {
         for (const std::string& request : ReceivedRequestsWith(marker)) EXPECT_EQ(BodyOf(request), "");
       } else {
         EXPECT_TRUE(ReceivedRequestsWith(marker).empty());
@@ -322,9 +316,7 @@ TEST(WebRequestFailure, NobodyListeningOrNoSuchHostFailsToSend) {
 TEST(WebRequestFailure, AServerThatNeverAnswersRunsIntoTheTimeout) {
   // The service answers /never only after 8 seconds.
   const Reply reply = Call(HttpUrl("/never?timeout=2"), Bare({.timeoutSeconds = 2}));
-  if (kWineTransport) {
-    // Wine's WinHTTP waits for response headers without the receive time-out (Windows applies
-    // it, and so does the stand-in).
+  if (WineDiffers(WineDifference::kNoTimeOutForTheHead)) {
     EXPECT_EQ(reply.text, "late");
     return;
   }
@@ -371,8 +363,7 @@ TEST(WebRequestReply, TheHeaderBlockComesBackAsTheServerWroteIt) {
             "Content-Length: 3\r\nConnection: keep-alive\r\n\r\n");
   // Header bytes are read in the system's code page.
   const Text gbk = Call(HttpUrl("/nonascii-header"), Bare()).responseHeaders;
-  if (kWineTransport) {
-    // Wine's block ends after the first value that is not ASCII.
+  if (WineDiffers(WineDifference::kHeadEndsAtANonAsciiValue)) {
     EXPECT_EQ(gbk, Gbk(u8"HTTP/1.1 200 OK\r\nX-Gbk: 中文"));
     return;
   }
@@ -381,9 +372,7 @@ TEST(WebRequestReply, TheHeaderBlockComesBackAsTheServerWroteIt) {
 
 TEST(WebRequestReply, AnOversizedHeaderBlockIsRefused) {
   const Reply reply = Call(HttpUrl("/big-header"), Bare());
-  if (kWineTransport) {
-    // Wine takes a 100 KB header block; Windows refuses blocks over its 64 KB default, and so
-    // does the stand-in.
+  if (WineDiffers(WineDifference::kHeadOfAnySize)) {
     EXPECT_EQ(reply.text, "big");
     return;
   }
@@ -474,7 +463,6 @@ TEST(WebRequestLimits, HugeHeaderBlocksAreRefusedWhereWindowsRefusesThem) {
     std::string wineBlock;  // the block that Wine's WinHTTP gives
   } cases[] = {
       {"/header-lines", "lines", lines + "Content-Length: 5\r\n" + close},
-      // Wine keeps the first 1459 bytes of a longer line and drops the rest.
       {"/header-line-1mb", "long",
        "HTTP/1.1 200 OK\r\nX-Fill: " + std::string(1459 - 8, 'x') + "\r\nContent-Length: 4\r\n" + close},
   };
@@ -482,9 +470,7 @@ TEST(WebRequestLimits, HugeHeaderBlocksAreRefusedWhereWindowsRefusesThem) {
     SCOPED_TRACE(c.path);
     const Reply reply = Call(HttpUrl(c.path), Bare());
     // The blocks are compared, not printed: they run to megabytes.
-    if (kWineTransport) {
-      // Wine's WinHTTP takes header blocks of any size; Windows refuses those over 64 KB by
-      // default, and so does the stand-in.
+    if (WineDiffers(WineDifference::kHeadOfAnySize)) {
       EXPECT_EQ(reply.statusText, "200 OK");
       EXPECT_EQ(reply.text, c.body);
       EXPECT_TRUE(Str(reply.responseHeaders) == c.wineBlock) << reply.responseHeaders.View().size() << " bytes";
@@ -501,9 +487,7 @@ TEST(WebRequestLimits, HugeHeaderBlocksAreRefusedWhereWindowsRefusesThem) {
 TEST(WebRequestLimits, ACallThatBoundsItsReplyBoundsItsHead) {
   RequestFailure failure = RequestFailure::kNone;
   const Reply reply = Call(HttpUrl("/header-lines"), Bare({.maxReplyBytes = 1 << 20, .failure = &failure}));
-  if (kWineTransport) {
-    // Wine's WinHTTP takes WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE and goes on reading header
-    // blocks of any size.
+  if (WineDiffers(WineDifference::kHeadOfAnySize)) {
     EXPECT_EQ(reply.statusText, "200 OK");
     return;
   }
@@ -521,16 +505,16 @@ struct CutCase {
   const char* stage;  // where the service cuts the connection (http_server.py's "reset")
   const char* way;    // "rst": a reset; "fin": a plain close
   Outcome outcome;
-  std::optional<Outcome> wine = std::nullopt;  // where Wine's WinHTTP ends otherwise
+  // Where Wine's WinHTTP ends otherwise, and the difference that makes it.
+  std::optional<std::pair<WineDifference, Outcome>> wine = std::nullopt;
 };
 
 // The connection cut at each stage of the answer. Before the header block is whole, the call
 // fails with 712; after it, the body is returned as far as it came, with the status line.
 TEST(WebRequestLimits, AConnectionCutAtAnyStageEndsTheCall) {
   const Outcome noResponse{kErrorNoResponse, ""};
-  // Wine's WinHTTP takes half a header block for the whole block (and then reports -1 bytes
-  // ready, which the routine reads as none).
-  const Outcome halfBlock{"200 OK", ""};
+  // The -1 bytes then reported ready the routine reads as none.
+  const std::pair halfBlock{WineDifference::kHalfHeadTakenWhole, Outcome{"200 OK", ""}};
   const CutCase cases[] = {
       {"before-status", "rst", noResponse},
       {"before-status", "fin", noResponse},
@@ -544,15 +528,14 @@ TEST(WebRequestLimits, AConnectionCutAtAnyStageEndsTheCall) {
       {"in-body", "fin", {"200 OK", "0123456789"}},
       {"in-chunk", "rst", {"200 OK", "01234"}},
       {"in-chunk", "fin", {"200 OK", "01234"}},
-      // Wine waits for the next chunk's size line before it hands out a chunk; a reset then
-      // loses the chunk.
-      {"between-chunks", "rst", {"200 OK", "0123456789"}, Outcome{"200 OK", ""}},
+      {"between-chunks", "rst", {"200 OK", "0123456789"},
+       std::pair{WineDifference::kResetLosesTheLastChunk, Outcome{"200 OK", ""}}},
       {"between-chunks", "fin", {"200 OK", "0123456789"}},
   };
   for (const CutCase& c : cases) {
     SCOPED_TRACE(std::string(c.stage) + " " + c.way);
     const Reply reply = Call(HttpUrl(std::string("/cut-") + c.stage + "-" + c.way), Bare());
-    const Outcome& expected = kWineTransport && c.wine ? *c.wine : c.outcome;
+    const Outcome& expected = c.wine && WineDiffers(c.wine->first) ? c.wine->second : c.outcome;
     EXPECT_EQ(reply.statusText, Text(expected.status));
     EXPECT_EQ(reply.text, Text(expected.text));
   }
@@ -618,9 +601,8 @@ TEST(WebRequestRedirect, A307KeepsThePostAnd301Or302MakeItAGet) {
       continue;
     }
     ASSERT_EQ(followUps.size(), before + 1);
-    if (kWineTransport && c.followUp.starts_with("GET")) {
-      // Wine's GET still carries the POST's "Content-Length: 3" without a body (the service
-      // stops waiting for it after two seconds); Windows drops the line, and so does the stand-in.
+    if (WineDiffers(WineDifference::kRedirectedGetKeepsTheLength) && c.followUp.starts_with("GET")) {
+      // The service stops waiting for the announced body after two seconds.
       EXPECT_EQ(WithoutPort(followUps.back()), c.followUp.substr(0, c.followUp.size() - 26) +
                                                    "Content-Length: 3\r\nConnection: Keep-Alive\r\n\r\n");
       continue;
@@ -633,9 +615,7 @@ TEST(WebRequestRedirect, A307KeepsThePostAnd301Or302MakeItAGet) {
 TEST(WebRequestRedirect, FromHttpsToHttpIsNotFollowed) {
   const Reply reply = Call(testing::HttpsUrl("/to-http"), Bare());
   EXPECT_TRUE(ReceivedRequestsWith("after=https").empty());
-  if (kWineTransport) {
-    // Wine fails the request; Windows returns the redirect (its default policy), and so does the
-    // stand-in.
+  if (WineDiffers(WineDifference::kHttpsToHttpRedirectFails)) {
     EXPECT_EQ(reply.statusText, kErrorNoResponse);
     return;
   }
@@ -719,9 +699,7 @@ TEST(WebRequestCredentials, TheProxyTakesHttpRequestsWithItsCredentials) {
                                             .proxyUserName = Text(testing::ProxyUser()),
                                             .proxyPassword = Text(testing::ProxyPassword())});
   const Reply reply = Call(HttpUrl("/echo?proxy=1"), withCredentials);
-  if (kWineTransport) {
-    // Wine's WinHTTP takes the proxy name "http=host:port" for a host name, and does not tunnel
-    // https through a proxy (Windows does both).
+  if (WineDiffers(WineDifference::kNoProxyByScheme)) {
     EXPECT_EQ(reply.statusText, kErrorSend);
     return;
   }
@@ -748,19 +726,18 @@ namespace {
 TEST(WebRequestCancel, AnotherThreadEndsACallBlockedAtAnyStage) {
   struct Case {
     std::string url;
-    const char* statusText;  // the step's error text; null: whatever the step left
-    const char* wineStatusText = nullptr;  // where Wine's WinHTTP is in another step then
+    const char* statusText;  // the step's error text; "(untouched)": the body's read leaves it alone
+    // Where Wine's WinHTTP is in another step then (WineDifference::kHeadReadInTheSend).
+    const char* wineStatusText = nullptr;
   };
-  // Wine's WinHTTP reads the response head inside the send: a call waiting for the head is
-  // cancelled in the send there.
   const Case cases[] = {
       // The plain listener never answers a TLS handshake: the send waits for it.
       {"https://" + testing::HttpOrigin() + "/silent?tls-handshake", kErrorSend},
       {HttpUrl("/silent"), kErrorNoResponse, kErrorSend},          // waits for the status line
       {HttpUrl("/drip-head-slow"), kErrorNoResponse, kErrorSend},  // the head comes four bytes a second
       {HttpUrl("/redirect-drip-slow"), kErrorNoResponse},          // a redirect's body, dripping
-      {HttpUrl("/drip-body-slow"), nullptr},                       // the body comes four bytes a second
-      {HttpUrl("/half-body"), nullptr},                            // waits for the rest of the body
+      {HttpUrl("/drip-body-slow"), "(untouched)"},                 // the body comes four bytes a second
+      {HttpUrl("/half-body"), "(untouched)"},                      // waits for the rest of the body
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
@@ -777,10 +754,8 @@ TEST(WebRequestCancel, AnotherThreadEndsACallBlockedAtAnyStage) {
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->text, "");
     EXPECT_EQ(failure, RequestFailure::kCancelled);
-    const char* statusText = kWineTransport && c.wineStatusText != nullptr ? c.wineStatusText : c.statusText;
-    if (statusText != nullptr) {
-      EXPECT_EQ(reply->statusText, statusText);
-    }
+    const bool inTheSend = WineDiffers(WineDifference::kHeadReadInTheSend) && c.wineStatusText != nullptr;
+    EXPECT_EQ(reply->statusText, inTheSend ? c.wineStatusText : c.statusText);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
   }
 }
@@ -796,9 +771,7 @@ TEST(WebRequestCancel, ACallAfterTheCancelFailsAtItsFirstHandle) {
 
 TEST(WebRequestLimits, ARedirectWhoseBodyNeverEndsFails) {
   // WinHTTP reads at most 1 MB of a redirect's body before it gives up on the request.
-  if (kWineTransport) {
-    GTEST_SKIP() << "Wine's WinHTTP reads a redirect's body without limit";
-  }
+  if (WineDiffers(WineDifference::kRedirectBodyWithoutLimit)) GTEST_SKIP() << "Wine reads it without limit";
   const Reply reply = Call(HttpUrl("/redirect-endless"), Bare({.timeoutSeconds = 10}));
   EXPECT_EQ(reply.text, "");
   EXPECT_EQ(reply.statusText, kErrorNoResponse);
