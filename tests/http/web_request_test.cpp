@@ -166,7 +166,7 @@ TEST(WebRequestWire, TheObjectNameIsThePathWithItsQueryEscapedAsWinHttpEscapesIt
 }
 
 struct BlockCase {
-  std::string extraHeaders;  // sent as given (no defaults, no rewriting of names)
+  Text extraHeaders;         // sent as given (no defaults, no rewriting of names)
   std::string lines;         // what goes out before the transport's own lines; "710": refused
   std::string ownLines = TransportLines(0, false);
 };
@@ -179,7 +179,7 @@ TEST(WebRequestWire, TheHeaderBlockIsTakenLineByLineAsWinHttpTakesIt) {
       {"A: 1\nB: 2", "A: 1\r\nB: 2\r\n"},                 // a lone LF ends a line too
       {"A: 1\rB: 2\r", "A: 1\r\nB: 2\r\n"},               // and a lone CR: no value holds a line break
       {"A: 1\r\nA: 2", "A: 1\r\nA: 2\r\n"},               // both lines of one name
-      {Str(Gbk(u8"X-Gbk: 中文")), "X-Gbk: \xE4\xB8\xAD\xE6\x96\x87\r\n"},  // UTF-8 on the wire
+      {Gbk(u8"X-Gbk: 中文"), "X-Gbk: \xE4\xB8\xAD\xE6\x96\x87\r\n"},  // UTF-8 on the wire
       {"\r\nA: 1", "710"},                                // the first line decides
       {"A : 1", "710"},
       {" A: 1", "710"},
@@ -187,9 +187,9 @@ TEST(WebRequestWire, TheHeaderBlockIsTakenLineByLineAsWinHttpTakesIt) {
   };
   int n = 0;
   for (const BlockCase& c : cases) {
-    SCOPED_TRACE(c.extraHeaders);
-    const std::string marker = "/echo?block=" + std::to_string(++n);
-    const Reply reply = Call(HttpUrl(marker), Bare({.extraHeaders = Text(c.extraHeaders)}));
+    SCOPED_TRACE(Str(c.extraHeaders));
+    const std::string marker = std::string("/echo?block=") + std::to_string(++n);
+    const Reply reply = Call(HttpUrl(marker), Bare({.extraHeaders = c.extraHeaders}));
     if (c.lines == "710") {
       EXPECT_EQ(reply.statusText, kErrorAddHeaders);
       EXPECT_TRUE(ReceivedRequestsWith(marker).empty());
