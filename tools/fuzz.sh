@@ -21,7 +21,6 @@ esac
 
 bash tools/setup.sh linux || exit 1
 bash tools/build.sh fuzz || exit 1
-build/fuzz/fuzz/gbk_literals_check || exit 1
 
 if [ "$#" -gt 0 ]; then
   targets=("$@")

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "tests/support/http_service.h"
 #include "tests/support/open_log.h"
 #include "tests/support/window_probe.h"
+#include "tests/support/wine_differences.h"
 
 namespace brisel {
 namespace {
@@ -29,6 +31,8 @@ using testing::BoxSeen;
 using testing::FocusSeen;
 using testing::Key;
 using testing::ProgramProcess;
+using testing::WineDiffers;
+using testing::WineDifference;
 
 const std::u16string kTitle = u"Brisel。 文库下载助手";
 const std::u16string kCaption = u"信息：";
@@ -38,8 +42,8 @@ const std::u16string kNoConnection = u"无法连接到下载服务。";
 const std::u16string kNoTimelyAnswer = u"下载服务没有及时回答。";
 const std::u16string kUnreadable = u"下载服务的回答无法读取。";
 const std::u16string kAddressRefused = u"下载服务给出的下载地址无法打开。";
+const std::u16string kUntrusted = u"下载服务的证书不可信。";
 const std::u16string kNoReason = u"下载服务没有说明原因。";
-const std::u16string kCertificate = u"下载服务的证书不可信。";
 // A failure's box: "下载失败" and its cause on the next line.
 std::u16string Failed(const std::u16string& cause) {
   std::u16string text = kFailed;
@@ -47,8 +51,8 @@ std::u16string Failed(const std::u16string& cause) {
   return text.append(cause);
 }
 bool IsFailure(const std::u16string& text) {
-  for (const std::u16string& cause :
-       {kNoConnection, kNoTimelyAnswer, kUnreadable, kAddressRefused, kNoReason, kCertificate}) {
+  for (const std::u16string& cause : {kNoConnection, kNoTimelyAnswer, kUnreadable, kAddressRefused, kUntrusted,
+                                      kNoReason}) {
     if (text == Failed(cause)) return true;
   }
   return text.starts_with(Failed(u"下载服务的回答无法读取（HTTP "));
@@ -169,30 +173,22 @@ std::string Quoted(const std::u16string& text) {
   return out + "]";
 }
 
-// The Windows build is tested under Wine 8, whose WinHTTP differs from Windows' in a few places
-// that the rows below name; there the Linux stand-in does what Windows does.
-#ifdef _WIN32
-constexpr bool kWineTransport = true;
-#else
-constexpr bool kWineTransport = false;
-#endif
-
-// How a run that a row of a table of replies starts may end.
+// How a run that a row of a table of replies starts ends.
 enum Kind {
-  kFailedBox,        // "下载失败" and a cause
-  kMessageBox,       // the row's message
-  kOpens,            // the browser opens the row's address
-  kFailedOrMessage,  // either of the first two, as the build's transport takes the reply
-  kOpensOrFailed,    // the address opens, or "下载失败" and a cause
+  kFailedBox,   // "下载失败" and a cause
+  kMessageBox,  // the row's message
+  kOpens,       // the browser opens the row's address
 };
 
 struct Row {
   std::string what;
   Reply reply;
   Kind kind;
-  std::u16string message = u"";  // kMessageBox, kFailedOrMessage
-  std::string address = "";      // kOpens, kOpensOrFailed
+  std::u16string message = u"";  // kMessageBox
+  std::string address = "";      // kOpens
   std::string table = "";        // the whole table instead of one reply, when set
+  // How the run ends under Wine's WinHTTP instead, and the difference that makes it.
+  std::optional<std::pair<WineDifference, Kind>> wine = std::nullopt;
 };
 
 class DownloadTest : public ::testing::Test {
@@ -289,15 +285,12 @@ class DownloadTest : public ::testing::Test {
         Service::Table(row.table);
       }
       Download(u"https://wenku.baidu.com/view/abc.html");
-      if (row.kind == kOpens || row.kind == kOpensOrFailed) {
+      const Kind kind = row.wine && WineDiffers(row.wine->first) ? row.wine->second : row.kind;
+      if (kind == kOpens) {
         expectedOpened.push_back(row.address);
         const std::vector<std::string> opened = testing::WaitForOpenedAddresses(expectedOpened.size());
         if (opened.size() < expectedOpened.size()) {
           const std::optional<BoxSeen> box = BoxAnswered();
-          if (row.kind == kOpensOrFailed && box && IsFailure(box->text)) {
-            expectedOpened.pop_back();
-            continue;
-          }
           std::string lines;
           for (const std::string& request : testing::ReceivedRequests()) lines += "\n  " + request.substr(0, request.find("\r\n\r\n"));
           ADD_FAILURE() << "nothing opened; " << (box ? "a box shows " + Quoted(box->text) : "no box either")
@@ -316,11 +309,10 @@ class DownloadTest : public ::testing::Test {
         continue;
       }
       EXPECT_TRUE(box->caption == kCaption);
-      RecordProperty(row.what, Quoted(box->text));  // which way the rows that may go two ways went
-      switch (row.kind) {
-        case kFailedBox: EXPECT_TRUE(IsFailure(box->text)) << Quoted(box->text); break;
-        case kMessageBox: EXPECT_TRUE(box->text == row.message) << Quoted(box->text); break;
-        default: EXPECT_TRUE(IsFailure(box->text) || box->text == row.message) << Quoted(box->text); break;
+      if (kind == kFailedBox) {
+        EXPECT_TRUE(IsFailure(box->text)) << Quoted(box->text);
+      } else {
+        EXPECT_TRUE(box->text == row.message) << Quoted(box->text);
       }
     }
     // Nothing but the web addresses of the rows above was opened.
@@ -406,7 +398,7 @@ TEST_F(DownloadTest, OnlyTheServiceReceivesTheLink) {
     }
     const std::optional<BoxSeen> box = BoxAnswered();
     ASSERT_TRUE(box);
-    EXPECT_TRUE(box->text == Failed(kCertificate)) << Quoted(box->text);
+    EXPECT_TRUE(box->text == Failed(kUntrusted)) << Quoted(box->text);
     // The service never got the link (Wine's WinHTTP lets the head of a request go out that the
     // pin check closed; its body, the link, stays back).
     for (const std::string& request : testing::ReceivedRequests()) {
@@ -605,13 +597,13 @@ TEST_F(DownloadTest, HostileRepliesEndInFailureTheMessageOrAWebAddress) {
        u"a?b"},
       {"a zero byte inside", {std::string(R"({"meta":{"success":false,"message":"before"}})") + '\0' + R"(,"data":")" + ok + "\"}"},
        kMessageBox, u"before"},
-      {"a UTF-8 byte-order mark", {"\xEF\xBB\xBF" + Refusal(R"("bom")")}, kFailedOrMessage, u"bom"},
+      {"a UTF-8 byte-order mark", {"\xEF\xBB\xBF" + Refusal(R"("bom")")}, kFailedBox},
       {"status 500 with a good body", {Success("\"" + ok + "?500\""), "500 Internal Server Error"}, kOpens, u"",
        ok + "?500"},
-      // Wine 8's WinHTTP does not follow this redirect: the 302's empty body is the reply.
-      {"a redirect to the reply", {}, kOpensOrFailed, u"", ok + "?redirected",
+      {"a redirect to the reply", {}, kOpens, u"", ok + "?redirected",
        R"({"/downLoad": {"status": "302 Found", "headers": [["Location", "http://HTTP_ORIGIN/reply"]], "body": ""},
-           "/reply": )" + Reply{Success("\"" + ok + "?redirected\"")}.Entry() + "}"},
+           "/reply": )" + Reply{Success("\"" + ok + "?redirected\"")}.Entry() + "}",
+       std::pair{WineDifference::kAbsoluteRedirectOfAPostNotFollowed, kFailedBox}},
       {"a plain success after all that", {Success("\"" + ok + "\"")}, kOpens, u"", ok},
   };
   RunRows(rows);
@@ -625,7 +617,7 @@ TEST_F(DownloadTest, LimitsAServerCanPushEndCleanly) {
   // A refusal that each row sends, or starts to send: whole, it shows "whole".
   const std::string whole = Refusal(R"("whole")");
   std::vector<Row> rows = {
-      // A good refusal padded to 256 MB: far past the 16 MB the command reads.
+      // A good refusal padded to 256 MB: far past the 1 MB the command reads.
       {"a 256 MB reply",
        {"", "200 OK",
         R"("body_parts": [["{\"meta\":{\"success\":false,\"message\":\"big\"},\"data\":null,\"pad\":\"", 1], ["0123456789abcdef", 16777216], ["\"}", 1]])"},
@@ -633,12 +625,12 @@ TEST_F(DownloadTest, LimitsAServerCanPushEndCleanly) {
       {"an endless close-delimited reply", {whole, "200 OK", R"("endless": true, "length": "none")"}, kFailedBox},
       {"an endless chunked reply", {whole, "200 OK", R"("endless": true, "length": "chunked")"}, kFailedBox},
       {"an endless reply under a Content-Length of 2**40", {whole, "200 OK", R"("endless": true)"}, kFailedBox},
-      // Header blocks over 64 KB: refused by Windows by default and by the stand-in; Wine's WinHTTP
+      // Header blocks over 64 KB: refused by Windows by default and by the stand-in. Wine's WinHTTP
       // takes them, and then the reply is whole.
-      {"100000 header lines", {whole, "200 OK", R"("header_lines": 100000)"}, kWineTransport ? kMessageBox : kFailedBox,
-       u"whole"},
-      {"a header line of 1 MB", {whole, "200 OK", R"("header_fill": 1048576)"},
-       kWineTransport ? kMessageBox : kFailedBox, u"whole"},
+      {"100000 header lines", {whole, "200 OK", R"("header_lines": 100000)"}, kFailedBox, u"whole", "", "",
+       std::pair{WineDifference::kHeadOfAnySize, kMessageBox}},
+      {"a header line of 1 MB", {whole, "200 OK", R"("header_fill": 1048576)"}, kFailedBox, u"whole", "", "",
+       std::pair{WineDifference::kHeadOfAnySize, kMessageBox}},
       // 273 bytes that two rounds of gunzip make 64 MB of: WinHTTP takes off no transfer coding
       // but chunked, and neither does the stand-in; the gzip bytes are not JSON.
       {"a gzip bomb under Transfer-Encoding: gzip, gzip, chunked",
@@ -737,35 +729,42 @@ TEST_F(DownloadTest, RepliesAtTheCapOfEveryShapeAreAnswered) {
   RunRows(rows);
 }
 
+// A service that answers a success, but stalls or drips at one stage of the answer.
+struct Stall {
+  const char* what;
+  std::string table;  // the service's table
+  bool deaf = false;  // the service accepts no connection at all
+  // Closing the window while it stalls ends the program at once. Not yet while a redirect's
+  // endless body is read: that close waits for the deadline and its box.
+  bool closeEndsAtOnce = true;
+};
+
+std::vector<Stall> Stalls() {
+  const std::string body = Success(R"("http://127.0.0.1:9/files/stalled.pdf")");
+  const auto answer = [&](const std::string& more) { return "{\"/downLoad\": " + Reply{body, "200 OK", more}.Entry() + "}"; };
+  return {
+      {"never accepted", answer(""), true},
+      {"no answer at all", answer(R"("stall": "before-status")")},
+      {"half a status line", answer(R"("stall": "in-status")")},
+      {"half a header block", answer(R"("stall": "in-headers")")},
+      {"the header block and no body", answer(R"("stall": "after-headers")")},
+      {"half the body", answer(R"("stall": "in-body")")},
+      {"a header block that drips", answer(R"("drip_head": [1, 1])")},
+      {"a body that drips", answer(R"("drip": [1, 1])")},
+      {"a redirect whose body never ends",
+       R"({"/downLoad": {"status": "302 Found", "headers": [["Location", "/reply"]], "endless": true},
+           "/reply": )" + Reply{body}.Entry() + "}",
+       false, false},
+  };
+}
+
 // A service that stalls or drips at any stage: each download ends in "下载失败" (no timely answer)
 // at the program's own deadline, the window answers throughout, and 打开网页版 works meanwhile.
 TEST_F(DownloadTest, AStalledServiceEndsAtTheDeadlineWithTheWindowAnswering) {
-  struct Stall {
-    const char* what;
-    std::string entry;  // more members of the service's entry
-    bool deaf = false;  // the service accepts no connection at all
-  };
-  const std::string body = Success(R"("http://127.0.0.1:9/files/stalled.pdf")");
-  const Stall stalls[] = {
-      {"never accepted", "", true},
-      {"no answer at all", R"("stall": "before-status")"},
-      {"half a status line", R"("stall": "in-status")"},
-      {"half a header block", R"("stall": "in-headers")"},
-      {"the header block and no body", R"("stall": "after-headers")"},
-      {"half the body", R"("stall": "in-body")"},
-      {"a header block that drips", R"("drip_head": [1, 1])"},
-      {"a body that drips", R"("drip": [1, 1])"},
-      {"a redirect whose body never ends", ""},
-  };
   bool openedSite = false;
-  for (const Stall& stall : stalls) {
+  for (const Stall& stall : Stalls()) {
     SCOPED_TRACE(stall.what);
-    if (std::string(stall.what) == "a redirect whose body never ends") {
-      Service::Table(R"({"/downLoad": {"status": "302 Found", "headers": [["Location", "/reply"]], "endless": true},
-                         "/reply": )" + Reply{body}.Entry() + "}");
-    } else {
-      Service::Answer({body, "200 OK", stall.entry});
-    }
+    Service::Table(stall.table);
     Service::Deaf(stall.deaf);
     const auto clicked = std::chrono::steady_clock::now();
     Download(u"https://wenku.baidu.com/view/abc.html");
@@ -794,24 +793,13 @@ TEST_F(DownloadTest, AStalledServiceEndsAtTheDeadlineWithTheWindowAnswering) {
 // Closing the window while the service stalls at any stage ends the program at once, with 0, and
 // nothing shows or opens afterwards.
 TEST_F(DownloadTest, ClosingTheWindowAtAnyStageEndsTheProgramAtOnce) {
-  struct Stall {
-    const char* what;
-    std::string entry;
-    bool deaf = false;
-  };
-  const Stall stalls[] = {
-      {"never accepted", "", true},
-      {"no answer at all", R"("stall": "before-status")"},
-      {"half a header block", R"("stall": "in-headers")"},
-      {"half the body", R"("stall": "in-body")"},
-      {"a body that drips", R"("drip": [1, 1])"},
-  };
-  for (const Stall& stall : stalls) {
+  for (const Stall& stall : Stalls()) {
+    if (!stall.closeEndsAtOnce) continue;
     SCOPED_TRACE(stall.what);
     testing::ResetOpenLog();
     if (program_ == nullptr || exited_) Start();
     if (HasFatalFailure()) return;
-    Service::Answer({Success(R"("http://127.0.0.1:9/files/closed.pdf")"), "200 OK", stall.entry});
+    Service::Table(stall.table);
     Service::Deaf(stall.deaf);
     Download(u"https://wenku.baidu.com/view/abc.html");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));

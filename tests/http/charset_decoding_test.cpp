@@ -11,13 +11,16 @@
 #include "regex/regex_object.h"
 #include "tests/automation/com_test.h"
 #include "tests/support/bytes.h"
+#include "tests/support/gbk.h"
 #include "tests/support/http_service.h"
 #include "values/text_operations.h"
 
 namespace brisel {
 namespace {
 
+// A reply's bytes: UTF-8 as the page sends it, or the program's GBK.
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+std::string GbkBytes(const char8_t* text) { return std::string(Gbk(text).View()); }
 
 // A page whose declaration `declaration` begins at the 0-based byte `offset`.
 std::string PageWithDeclarationAt(std::size_t offset, const std::string& declaration,
@@ -31,24 +34,24 @@ std::string PageWithDeclarationAt(std::size_t offset, const std::string& declara
 struct DecodeCase {
   const char* what;
   std::string body;
-  std::string decoded;  // the reply text once decoded; empty: the text stays as it was
+  Text decoded;  // the reply text once decoded; empty: the text stays as it was
 };
 
 const DecodeCase kDecodeCases[] = {
     {"UTF-8, HTML5 declaration in quotes",
      "<html><head><meta charset=\"utf-8\"><title>" + Utf8(u8"百度文库") + "</title></head></html>",
-     "<html><head><meta charset=\"utf-8\"><title>百度文库</title></head></html>"},
+     Gbk(u8"<html><head><meta charset=\"utf-8\"><title>百度文库</title></head></html>")},
     {"UTF-8, HTML4 declaration in capitals",
      "<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\"></HEAD>" + Utf8(u8"中文") +
          "</HTML>",
-     "<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\"></HEAD>中文</HTML>"},
+     Gbk(u8"<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\"></HEAD>中文</HTML>")},
     {"gb2312 needs no decoding",
-     std::string("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=gb2312\">") + "文库", ""},
+     std::string("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=gb2312\">") + GbkBytes(u8"文库"), ""},
     {"GBK in capitals is decoded as GBK, to the same text",
-     std::string("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=GBK\">") + "文库",
-     std::string("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=GBK\">") + "文库"},
+     std::string("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=GBK\">") + GbkBytes(u8"文库"),
+     Gbk(u8"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=GBK\">文库")},
     {"declaration ending at byte 1024", PageWithDeclarationAt(1004, "<meta charset=\"utf-8\">"),
-     PageWithDeclarationAt(1004, "<meta charset=\"utf-8\">", "文库")},
+     Text(PageWithDeclarationAt(1004, "<meta charset=\"utf-8\">", GbkBytes(u8"文库")))},
     {"a charset the stream does not know",
      "<meta charset=\"x-no-such-charset\">" + Utf8(u8"中文"), ""},
     {"JSON reply", "{\"meta\":{\"success\":true,\"message\":\"" + Utf8(u8"成功") + "\"}}", ""},
@@ -65,12 +68,12 @@ struct DetectCase {
 const DetectCase kDetectCases[] = {
     {"HTML5, the name in quotes", "<html><head><meta charset=\"utf-8\"><title>x</title></head></html>", "utf-8"},
     {"HTML4 http-equiv in capitals, after a GBK title",
-     "<HTML>\r\n<HEAD>\r\n<TITLE>文库下载</TITLE>\r\n"
+     GbkBytes(u8"<HTML>\r\n<HEAD>\r\n<TITLE>文库下载</TITLE>\r\n") +
      "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=GB2312\">\r\n</HEAD>\r\n",
      "GB2312"},
     {"the second tag of a minified head",
      "<html><head><meta name=\"renderer\" content=\"webkit\"><meta http-equiv=\"Content-Type\" "
-     "content=\"text/html;charset=gbk\"><title>文库</title></head>",
+     "content=\"text/html;charset=gbk\"><title>" + GbkBytes(u8"文库") + "</title></head>",
      "gbk"},
     {"a declaration split over two lines",
      "<meta http-equiv=\"Content-Type\"\ncontent=\"text/html; charset=utf-8\">", ""},
@@ -91,10 +94,10 @@ TEST_F(CharsetDecoding, TheDeclaredCharsetDecodesTheWholeBody) {
     const Text original = reply;
     RegexObject detector;
     DecodeByDeclaredCharset(reply, body, detector);
-    if (c.decoded.empty() || !StreamMembersCallable()) {
+    if (c.decoded.IsEmpty() || !StreamMembersCallable()) {
       EXPECT_EQ(reply, original);
     } else {
-      EXPECT_EQ(reply, Text(c.decoded));
+      EXPECT_EQ(reply, c.decoded);
     }
   }
 }
@@ -118,13 +121,13 @@ TEST_F(CharsetDecoding, WebRequestDecodesTheReplyButNotItsBytes) {
   const std::string raw(bytes.View());
   EXPECT_NE(raw.find(Utf8(u8"百度文库")), std::string::npos);
   if (StreamMembersCallable()) {
-    EXPECT_NE(std::string(reply.View()).find("<title>百度文库</title>"), std::string::npos);
+    EXPECT_NE(std::string(reply.View()).find(GbkBytes(u8"<title>百度文库</title>")), std::string::npos);
   } else {
     EXPECT_EQ(std::string(reply.View()), raw);
   }
   // A GBK page declaring gb2312 comes back byte for byte.
   const Text gbk = WebRequest(Text(testing::HttpUrl("/page-gbk")));
-  EXPECT_NE(std::string(gbk.View()).find("<TITLE>文库下载</TITLE>"), std::string::npos);
+  EXPECT_NE(std::string(gbk.View()).find(GbkBytes(u8"<TITLE>文库下载</TITLE>")), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/bytes.h"
+#include "tests/support/gbk.h"
 #include "values/text_operations.h"
 
 namespace brisel {
@@ -25,7 +26,7 @@ const CollectCase kCollectCases[] = {
     {"value holding '='", "Set-Cookie: a=b=c; Max-Age=0\r\n", "", "a=b=c"},
     {"pair trimmed", "Set-Cookie:   spaced = v  \r\n", "", "spaced = v"},
     {"pair ending in ';'", "Set-Cookie: a=1;\r\n", "", "a=1"},
-    {"double-byte value", "Set-Cookie: name=中文; path=/\r\n", "", "name=中文"},
+    {"double-byte value", Gbk(u8"Set-Cookie: name=中文; path=/\r\n"), "", Gbk(u8"name=中文")},
     {"an empty pair gives an empty element", "Set-Cookie: ; path=/\r\nSet-Cookie: a=1\r\n", "", "; a=1"},
     {"no Set-Cookie line: final '; ' removed", "HTTP/1.1 200 OK\r\nDate: x\r\n\r\n", "a=1; ", "a=1"},
     {"no Set-Cookie line: list kept", "HTTP/1.1 200 OK\r\n\r\n", "a=1; b=2", "a=1; b=2"},
@@ -87,7 +88,7 @@ TEST(MergeCookies, NewPairsWinAndDeletedOrRepeatedPairsGo) {
       {"exact duplicate in the new list removed", "a=1", "p=1; p=1", "p=1; a=1", "p=1; p=1"},
       {"names compared trimmed", "sid = 7", "sid=8", "sid=8", "sid=8"},
       {"names compared with letter case", "A=1", "a=2", "a=2; A=1", "a=2"},
-      {"double-byte names", "中=1; b=2", "中=2", "中=2; b=2", "中=2"},
+      {"double-byte names", Gbk(u8"中=1; b=2"), Gbk(u8"中=2"), Gbk(u8"中=2; b=2"), Gbk(u8"中=2")},
       {"empty old list", "", "a=1; b=2", "a=1; b=2", "a=1; b=2"},
       {"both lists trimmed", " a=1; ", "b=2;", "b=2; a=1", "b=2; "},
       {"both empty", "", "", "", ""},
@@ -118,7 +119,7 @@ TEST(MergeCookies, CarriesCookiesFromOneReplyToTheNext) {
 TEST(CookieName, IsTheTrimmedTextBeforeTheFirstEquals) {
   const std::pair<Text, Text> cases[] = {
       {"sid=7", "sid"}, {"sid = 7", "sid"}, {"a=b=c", "a"}, {"flag", "flag"},
-      {" flag ", "flag"}, {"=v", ""},        {"", ""},        {"中文=1", "中文"},
+      {" flag ", "flag"}, {"=v", ""},        {"", ""},        {Gbk(u8"中文=1"), Gbk(u8"中文")},
   };
   for (const auto& [pair, name] : cases) EXPECT_EQ(CookieName(pair), name);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/bytes.h"
+#include "tests/support/gbk.h"
 
 namespace brisel {
 namespace {
@@ -64,7 +65,7 @@ TEST(HeaderText, TextBetweenTakesTheBytesBetweenTwoDelimiters) {
       {"left delimiter absent", "a;b", ":", ";", ""},
       {"right delimiter absent", "a:b", ":", ";", ""},
       {"left delimiter ends the text", "ab:", ":", ";", ""},
-      {"#引号 stands for a double quote", "name=\"v\";", "name=#引号", "#引号", "v"},
+      {"the quote marker stands for a double quote", "name=\"v\";", Gbk(u8"name=#引号"), Gbk(u8"#引号"), "v"},
       {"right delimiter inside a double-byte character is skipped", TextFromHex("3C 95 5C 61 5C 3E"), "<", "\\",
        TextFromHex("95 5C 61")},
   };
@@ -77,7 +78,7 @@ TEST(HeaderText, TextBetweenTakesTheBytesBetweenTwoDelimiters) {
 TEST(HeaderText, CapitaliseFirstRaisesOnlyAnAsciiFirstLetter) {
   const std::pair<Text, Text> cases[] = {
       {"", ""},       {"a", "A"},           {"accept", "Accept"}, {"ACCEPT", "ACCEPT"},
-      {"1a", "1a"},   {"中文", "中文"},     {" x", " x"},
+      {"1a", "1a"},   {Gbk(u8"中文"), Gbk(u8"中文")},     {" x", " x"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(CapitaliseFirst(text), expected);
 }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "tests/support/bytes.h"
+#include "tests/support/gbk.h"
 #include "values/core_operations.h"
 
 namespace brisel {
@@ -83,8 +84,8 @@ TEST(PrepareRequestHeaders, NormalisesNamesAndDropsLinesWithoutAColon) {
        "X-One: 1\r\nbogus\r\n"},
       {"colon-less line is dropped by normalisation", "X-One: 1\r\nbogus", 0, "", false, true, "X-One: 1"},
       {"blank line between caller lines is dropped", "a: 1\r\n\r\nb: 2", 0, "", false, true, "A: 1\r\nB: 2"},
-      {"value kept byte for byte", "x-name: 中文 value-x;  q=a-b", 0, "", false, true,
-       "X-Name: 中文 value-x;  q=a-b"},
+      {"value kept byte for byte", Gbk(u8"x-name: 中文 value-x;  q=a-b"), 0, "", false, true,
+       Gbk(u8"X-Name: 中文 value-x;  q=a-b")},
   };
   for (const PrepareCase& c : cases) ExpectPrepared(c);
 }
@@ -147,7 +148,7 @@ TEST(NormaliseHeaderNames, CapitalisesEveryWordOfTheNameOnly) {
       {"empty name", ": v", ": v"},
       {"doubled and trailing hyphens keep their bytes", "x--y-: a-b", "X--Y-: a-b"},
       {"leading hyphen", "-a:1", "-A:1"},
-      {"double-byte name part", "中-a: 1", "中-A: 1"},
+      {"double-byte name part", Gbk(u8"中-a: 1"), Gbk(u8"中-A: 1")},
       // 81 2D is one character: its second byte is not a hyphen, so 'a' does not start a word.
       {"hyphen byte inside a double-byte character", TextFromHex("81 2D 61 3A 20 76"),
        TextFromHex("81 2D 61 3A 20 76")},

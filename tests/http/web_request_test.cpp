@@ -11,20 +11,24 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "http/web_request.h"
 #include "tests/automation/com_test.h"
 #include "tests/support/bytes.h"
+#include "tests/support/gbk.h"
 #include "tests/support/http_service.h"
 #include "tests/support/window_probe.h"
-#include "values/code_page_conversions.h"
+#include "tests/support/wine_differences.h"
 
 namespace brisel {
 namespace {
 
 using testing::HttpUrl;
 using testing::ReceivedRequestsWith;
+using testing::WineDiffers;
+using testing::WineDifference;
 using testing::WithoutPort;
 
 // Every output of one call, each set beforehand to a marker value so that a test sees whether
@@ -62,14 +66,6 @@ std::string OnlyRequestWith(const std::string& marker) {
   return found.empty() ? std::string() : WithoutPort(found.front());
 }
 
-// The Windows build is tested under Wine 8, whose WinHTTP differs from Windows' in a few places
-// that the cases below name; there the Linux stand-in does what Windows does.
-#ifdef _WIN32
-constexpr bool kWineTransport = true;
-#else
-constexpr bool kWineTransport = false;
-#endif
-
 const std::string kDefaultLines =
     "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\r\n"
     "Accept: text/html, application/xhtml+xml, */*\r\n"
@@ -92,7 +88,7 @@ WebRequestOptions Bare(WebRequestOptions options = {}) {
 }
 
 TEST(WebRequestWire, TheDownloadCommandsCallGoesOutByteForByte) {
-  const Text document = "{\"url\":\"https://wenku.example/view/文档.html\"}";  // GBK bytes
+  const Text document = Gbk(u8"{\"url\":\"https://wenku.example/view/文档.html\"}");
   Reply reply = Call(HttpUrl("/downLoad"), {.method = kMethodPost,
                                             .bodyText = document,
                                             .extraHeaders = "Content-Type: application/json"});
@@ -157,7 +153,7 @@ TEST(WebRequestWire, TheObjectNameIsThePathWithItsQueryEscapedAsWinHttpEscapesIt
       {"/echo?q=%E4%B8%AD&x=1#part", "/echo?q=%E4%B8%AD&x=1%23part"},
       {"/echo?a b\"<>[\\]^`{|}'~!$&()*+,;=:@%41", "/echo?a%20b%22%3C%3E%5B%5C%5D%5E%60%7B%7C%7D'~!$&()*+,;=:@%41"},
       {"/echo?\t\x7F", "/echo?%09%7F"},
-      {"/echo/中?文", "/echo/%E4%B8%AD?%E6%96%87"},  // GBK in the URL, UTF-8 on the wire
+      {Str(Gbk(u8"/echo/中?文")), "/echo/%E4%B8%AD?%E6%96%87"},  // GBK in the URL, UTF-8 on the wire
   };
   for (const UrlCase& c : cases) {
     SCOPED_TRACE(c.pathAndQuery);
@@ -170,7 +166,7 @@ TEST(WebRequestWire, TheObjectNameIsThePathWithItsQueryEscapedAsWinHttpEscapesIt
 }
 
 struct BlockCase {
-  std::string extraHeaders;  // sent as given (no defaults, no rewriting of names)
+  Text extraHeaders;         // sent as given (no defaults, no rewriting of names)
   std::string lines;         // what goes out before the transport's own lines; "710": refused
   std::string ownLines = TransportLines(0, false);
 };
@@ -183,7 +179,7 @@ TEST(WebRequestWire, TheHeaderBlockIsTakenLineByLineAsWinHttpTakesIt) {
       {"A: 1\nB: 2", "A: 1\r\nB: 2\r\n"},                 // a lone LF ends a line too
       {"A: 1\rB: 2\r", "A: 1\r\nB: 2\r\n"},               // and a lone CR: no value holds a line break
       {"A: 1\r\nA: 2", "A: 1\r\nA: 2\r\n"},               // both lines of one name
-      {"X-Gbk: 中文", "X-Gbk: \xE4\xB8\xAD\xE6\x96\x87\r\n"},  // UTF-8 on the wire
+      {Gbk(u8"X-Gbk: 中文"), "X-Gbk: \xE4\xB8\xAD\xE6\x96\x87\r\n"},  // UTF-8 on the wire
       {"\r\nA: 1", "710"},                                // the first line decides
       {"A : 1", "710"},
       {" A: 1", "710"},
@@ -191,9 +187,9 @@ TEST(WebRequestWire, TheHeaderBlockIsTakenLineByLineAsWinHttpTakesIt) {
   };
   int n = 0;
   for (const BlockCase& c : cases) {
-    SCOPED_TRACE(c.extraHeaders);
-    const std::string marker = "/echo?block=" + std::to_string(++n);
-    const Reply reply = Call(HttpUrl(marker), Bare({.extraHeaders = Text(c.extraHeaders)}));
+    SCOPED_TRACE(Str(c.extraHeaders));
+    const std::string marker = std::string("/echo?block=") + std::to_string(++n);
+    const Reply reply = Call(HttpUrl(marker), Bare({.extraHeaders = c.extraHeaders}));
     if (c.lines == "710") {
       EXPECT_EQ(reply.statusText, kErrorAddHeaders);
       EXPECT_TRUE(ReceivedRequestsWith(marker).empty());
@@ -287,9 +283,7 @@ TEST(WebRequestCertificate, OnlyATrustedOrPinnedServerReceivesTheRequest) {
       EXPECT_EQ(reply.statusText, kErrorSend);
       EXPECT_EQ(reply.text, "");
       EXPECT_EQ(failure, RequestFailure::kCertificate);
-      if (kWineTransport && !c.pins.empty()) {
-        // Wine's WinHTTP sends the request head even when the request is closed at the pin
-        // check (Windows does not); the body, held back until the key matched, never goes.
+      if (WineDiffers(WineDifference::kHeadSentBeforeThePinCheck) && !c.pins.empty()) {
         for (const std::string& request : ReceivedRequestsWith(marker)) EXPECT_EQ(BodyOf(request), "");
       } else {
         EXPECT_TRUE(ReceivedRequestsWith(marker).empty());
@@ -322,9 +316,7 @@ TEST(WebRequestFailure, NobodyListeningOrNoSuchHostFailsToSend) {
 TEST(WebRequestFailure, AServerThatNeverAnswersRunsIntoTheTimeout) {
   // The service answers /never only after 8 seconds.
   const Reply reply = Call(HttpUrl("/never?timeout=2"), Bare({.timeoutSeconds = 2}));
-  if (kWineTransport) {
-    // Wine's WinHTTP waits for response headers without the receive time-out (Windows applies
-    // it, and so does the stand-in).
+  if (WineDiffers(WineDifference::kNoTimeOutForTheHead)) {
     EXPECT_EQ(reply.text, "late");
     return;
   }
@@ -371,19 +363,16 @@ TEST(WebRequestReply, TheHeaderBlockComesBackAsTheServerWroteIt) {
             "Content-Length: 3\r\nConnection: keep-alive\r\n\r\n");
   // Header bytes are read in the system's code page.
   const Text gbk = Call(HttpUrl("/nonascii-header"), Bare()).responseHeaders;
-  if (kWineTransport) {
-    // Wine's block ends after the first value that is not ASCII.
-    EXPECT_EQ(gbk, "HTTP/1.1 200 OK\r\nX-Gbk: 中文");
+  if (WineDiffers(WineDifference::kHeadEndsAtANonAsciiValue)) {
+    EXPECT_EQ(gbk, Gbk(u8"HTTP/1.1 200 OK\r\nX-Gbk: 中文"));
     return;
   }
-  EXPECT_EQ(gbk, "HTTP/1.1 200 OK\r\nX-Gbk: 中文\r\nContent-Length: 1\r\nConnection: keep-alive\r\n\r\n");
+  EXPECT_EQ(gbk, Gbk(u8"HTTP/1.1 200 OK\r\nX-Gbk: 中文\r\nContent-Length: 1\r\nConnection: keep-alive\r\n\r\n"));
 }
 
 TEST(WebRequestReply, AnOversizedHeaderBlockIsRefused) {
   const Reply reply = Call(HttpUrl("/big-header"), Bare());
-  if (kWineTransport) {
-    // Wine takes a 100 KB header block; Windows refuses blocks over its 64 KB default, and so
-    // does the stand-in.
+  if (WineDiffers(WineDifference::kHeadOfAnySize)) {
     EXPECT_EQ(reply.text, "big");
     return;
   }
@@ -451,9 +440,9 @@ TEST(WebRequestLimits, AReplyTooBigForThe32BitBuildEndsWithTheFatalErrorBox) {
   EXPECT_EXIT(
       {
         testing::AnswerNextMessageBox([](const testing::BoxSeen& box) {
-          const std::u16string start = ToUtf16String("运行时出错!\n错误信息：分配 ");
-          const std::u16string end = ToUtf16String(" 字节内存失败!");
-          if (box.caption != ToUtf16String("错误") || !box.errorIcon || !box.text.starts_with(start) ||
+          const std::u16string_view start = u"运行时出错!\n错误信息：分配 ";
+          const std::u16string_view end = u" 字节内存失败!";
+          if (box.caption != u"错误" || !box.errorIcon || !box.text.starts_with(start) ||
               !box.text.ends_with(end)) {
             std::_Exit(3);
           }
@@ -474,7 +463,6 @@ TEST(WebRequestLimits, HugeHeaderBlocksAreRefusedWhereWindowsRefusesThem) {
     std::string wineBlock;  // the block that Wine's WinHTTP gives
   } cases[] = {
       {"/header-lines", "lines", lines + "Content-Length: 5\r\n" + close},
-      // Wine keeps the first 1459 bytes of a longer line and drops the rest.
       {"/header-line-1mb", "long",
        "HTTP/1.1 200 OK\r\nX-Fill: " + std::string(1459 - 8, 'x') + "\r\nContent-Length: 4\r\n" + close},
   };
@@ -482,9 +470,7 @@ TEST(WebRequestLimits, HugeHeaderBlocksAreRefusedWhereWindowsRefusesThem) {
     SCOPED_TRACE(c.path);
     const Reply reply = Call(HttpUrl(c.path), Bare());
     // The blocks are compared, not printed: they run to megabytes.
-    if (kWineTransport) {
-      // Wine's WinHTTP takes header blocks of any size; Windows refuses those over 64 KB by
-      // default, and so does the stand-in.
+    if (WineDiffers(WineDifference::kHeadOfAnySize)) {
       EXPECT_EQ(reply.statusText, "200 OK");
       EXPECT_EQ(reply.text, c.body);
       EXPECT_TRUE(Str(reply.responseHeaders) == c.wineBlock) << reply.responseHeaders.View().size() << " bytes";
@@ -501,9 +487,7 @@ TEST(WebRequestLimits, HugeHeaderBlocksAreRefusedWhereWindowsRefusesThem) {
 TEST(WebRequestLimits, ACallThatBoundsItsReplyBoundsItsHead) {
   RequestFailure failure = RequestFailure::kNone;
   const Reply reply = Call(HttpUrl("/header-lines"), Bare({.maxReplyBytes = 1 << 20, .failure = &failure}));
-  if (kWineTransport) {
-    // Wine's WinHTTP takes WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE and goes on reading header
-    // blocks of any size.
+  if (WineDiffers(WineDifference::kHeadOfAnySize)) {
     EXPECT_EQ(reply.statusText, "200 OK");
     return;
   }
@@ -521,16 +505,16 @@ struct CutCase {
   const char* stage;  // where the service cuts the connection (http_server.py's "reset")
   const char* way;    // "rst": a reset; "fin": a plain close
   Outcome outcome;
-  std::optional<Outcome> wine = std::nullopt;  // where Wine's WinHTTP ends otherwise
+  // Where Wine's WinHTTP ends otherwise, and the difference that makes it.
+  std::optional<std::pair<WineDifference, Outcome>> wine = std::nullopt;
 };
 
 // The connection cut at each stage of the answer. Before the header block is whole, the call
 // fails with 712; after it, the body is returned as far as it came, with the status line.
 TEST(WebRequestLimits, AConnectionCutAtAnyStageEndsTheCall) {
   const Outcome noResponse{kErrorNoResponse, ""};
-  // Wine's WinHTTP takes half a header block for the whole block (and then reports -1 bytes
-  // ready, which the routine reads as none).
-  const Outcome halfBlock{"200 OK", ""};
+  // The -1 bytes then reported ready the routine reads as none.
+  const std::pair halfBlock{WineDifference::kHalfHeadTakenWhole, Outcome{"200 OK", ""}};
   const CutCase cases[] = {
       {"before-status", "rst", noResponse},
       {"before-status", "fin", noResponse},
@@ -544,15 +528,14 @@ TEST(WebRequestLimits, AConnectionCutAtAnyStageEndsTheCall) {
       {"in-body", "fin", {"200 OK", "0123456789"}},
       {"in-chunk", "rst", {"200 OK", "01234"}},
       {"in-chunk", "fin", {"200 OK", "01234"}},
-      // Wine waits for the next chunk's size line before it hands out a chunk; a reset then
-      // loses the chunk.
-      {"between-chunks", "rst", {"200 OK", "0123456789"}, Outcome{"200 OK", ""}},
+      {"between-chunks", "rst", {"200 OK", "0123456789"},
+       std::pair{WineDifference::kResetLosesTheLastChunk, Outcome{"200 OK", ""}}},
       {"between-chunks", "fin", {"200 OK", "0123456789"}},
   };
   for (const CutCase& c : cases) {
     SCOPED_TRACE(std::string(c.stage) + " " + c.way);
     const Reply reply = Call(HttpUrl(std::string("/cut-") + c.stage + "-" + c.way), Bare());
-    const Outcome& expected = kWineTransport && c.wine ? *c.wine : c.outcome;
+    const Outcome& expected = c.wine && WineDiffers(c.wine->first) ? c.wine->second : c.outcome;
     EXPECT_EQ(reply.statusText, Text(expected.status));
     EXPECT_EQ(reply.text, Text(expected.text));
   }
@@ -618,9 +601,8 @@ TEST(WebRequestRedirect, A307KeepsThePostAnd301Or302MakeItAGet) {
       continue;
     }
     ASSERT_EQ(followUps.size(), before + 1);
-    if (kWineTransport && c.followUp.starts_with("GET")) {
-      // Wine's GET still carries the POST's "Content-Length: 3" without a body (the service
-      // stops waiting for it after two seconds); Windows drops the line, and so does the stand-in.
+    if (WineDiffers(WineDifference::kRedirectedGetKeepsTheLength) && c.followUp.starts_with("GET")) {
+      // The service stops waiting for the announced body after two seconds.
       EXPECT_EQ(WithoutPort(followUps.back()), c.followUp.substr(0, c.followUp.size() - 26) +
                                                    "Content-Length: 3\r\nConnection: Keep-Alive\r\n\r\n");
       continue;
@@ -633,9 +615,7 @@ TEST(WebRequestRedirect, A307KeepsThePostAnd301Or302MakeItAGet) {
 TEST(WebRequestRedirect, FromHttpsToHttpIsNotFollowed) {
   const Reply reply = Call(testing::HttpsUrl("/to-http"), Bare());
   EXPECT_TRUE(ReceivedRequestsWith("after=https").empty());
-  if (kWineTransport) {
-    // Wine fails the request; Windows returns the redirect (its default policy), and so does the
-    // stand-in.
+  if (WineDiffers(WineDifference::kHttpsToHttpRedirectFails)) {
     EXPECT_EQ(reply.statusText, kErrorNoResponse);
     return;
   }
@@ -719,9 +699,7 @@ TEST(WebRequestCredentials, TheProxyTakesHttpRequestsWithItsCredentials) {
                                             .proxyUserName = Text(testing::ProxyUser()),
                                             .proxyPassword = Text(testing::ProxyPassword())});
   const Reply reply = Call(HttpUrl("/echo?proxy=1"), withCredentials);
-  if (kWineTransport) {
-    // Wine's WinHTTP takes the proxy name "http=host:port" for a host name, and does not tunnel
-    // https through a proxy (Windows does both).
+  if (WineDiffers(WineDifference::kNoProxyByScheme)) {
     EXPECT_EQ(reply.statusText, kErrorSend);
     return;
   }
@@ -748,19 +726,18 @@ namespace {
 TEST(WebRequestCancel, AnotherThreadEndsACallBlockedAtAnyStage) {
   struct Case {
     std::string url;
-    const char* statusText;  // the step's error text; null: whatever the step left
-    const char* wineStatusText = nullptr;  // where Wine's WinHTTP is in another step then
+    const char* statusText;  // the step's error text; "(untouched)": the body's read leaves it alone
+    // Where Wine's WinHTTP is in another step then (WineDifference::kHeadReadInTheSend).
+    const char* wineStatusText = nullptr;
   };
-  // Wine's WinHTTP reads the response head inside the send: a call waiting for the head is
-  // cancelled in the send there.
   const Case cases[] = {
       // The plain listener never answers a TLS handshake: the send waits for it.
       {"https://" + testing::HttpOrigin() + "/silent?tls-handshake", kErrorSend},
       {HttpUrl("/silent"), kErrorNoResponse, kErrorSend},          // waits for the status line
       {HttpUrl("/drip-head-slow"), kErrorNoResponse, kErrorSend},  // the head comes four bytes a second
       {HttpUrl("/redirect-drip-slow"), kErrorNoResponse},          // a redirect's body, dripping
-      {HttpUrl("/drip-body-slow"), nullptr},                       // the body comes four bytes a second
-      {HttpUrl("/half-body"), nullptr},                            // waits for the rest of the body
+      {HttpUrl("/drip-body-slow"), "(untouched)"},                 // the body comes four bytes a second
+      {HttpUrl("/half-body"), "(untouched)"},                      // waits for the rest of the body
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
@@ -777,10 +754,8 @@ TEST(WebRequestCancel, AnotherThreadEndsACallBlockedAtAnyStage) {
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->text, "");
     EXPECT_EQ(failure, RequestFailure::kCancelled);
-    const char* statusText = kWineTransport && c.wineStatusText != nullptr ? c.wineStatusText : c.statusText;
-    if (statusText != nullptr) {
-      EXPECT_EQ(reply->statusText, statusText);
-    }
+    const bool inTheSend = WineDiffers(WineDifference::kHeadReadInTheSend) && c.wineStatusText != nullptr;
+    EXPECT_EQ(reply->statusText, inTheSend ? c.wineStatusText : c.statusText);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
   }
 }
@@ -796,9 +771,7 @@ TEST(WebRequestCancel, ACallAfterTheCancelFailsAtItsFirstHandle) {
 
 TEST(WebRequestLimits, ARedirectWhoseBodyNeverEndsFails) {
   // WinHTTP reads at most 1 MB of a redirect's body before it gives up on the request.
-  if (kWineTransport) {
-    GTEST_SKIP() << "Wine's WinHTTP reads a redirect's body without limit";
-  }
+  if (WineDiffers(WineDifference::kRedirectBodyWithoutLimit)) GTEST_SKIP() << "Wine reads it without limit";
   const Reply reply = Call(HttpUrl("/redirect-endless"), Bare({.timeoutSeconds = 10}));
   EXPECT_EQ(reply.text, "");
   EXPECT_EQ(reply.statusText, kErrorNoResponse);

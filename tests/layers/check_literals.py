@@ -9,16 +9,12 @@ program's texts are named constants made from the folders' texts.txt (cmake/text
 test writes its texts as u8"" (made the program's with Gbk(), tests/support/gbk.h) or u"".
 Comments, u8"", u"", U"" and L"" literals, and escapes ("\\xCF\\xC2") are fine.
 """
-import fnmatch
 import pathlib
 import re
 import sys
 
 FOLDERS = ("platform", "values", "automation", "regex", "http", "json", "app", "tests", "bench", "fuzz")
 SUFFIXES = (".h", ".cpp", ".inc", ".h.in")
-# Not converted yet: files whose narrow literals may still hold GBK texts compiled with GCC's
-# -fexec-charset.
-NOT_CONVERTED = ("tests/http/*",)
 IDENTIFIER = re.compile(r"[A-Za-z_\u0080-\U0010FFFF][A-Za-z0-9_\u0080-\U0010FFFF]*")
 PP_NUMBER = re.compile(r"\.?[0-9](?:[eEpP][+-]|'[0-9A-Za-z_]|[0-9A-Za-z_.])*")
 ENCODING_PREFIXES = {"u8", "u", "U", "L"}
@@ -85,7 +81,6 @@ def narrow_literals_beyond_ascii(source):
 def main():
     root = pathlib.Path(sys.argv[1])
     problems = []
-    unused = set(NOT_CONVERTED)
     count = 0
     for folder in FOLDERS:
         for path in sorted((root / folder).rglob("*")):
@@ -99,19 +94,11 @@ def main():
             except SourceError as error:
                 problems.append(f"{relative}: {error}")
                 continue
-            if not found:
-                continue
-            waived = [pattern for pattern in NOT_CONVERTED if fnmatch.fnmatch(relative, pattern)]
-            if waived:
-                unused.difference_update(waived)
-                continue
             for offset, literal in found:
                 line = source.count("\n", 0, offset) + 1
                 problems.append(f"{relative}:{line}: a narrow literal beyond ASCII: {literal}")
     for problem in problems:
         print(problem)
-    for pattern in sorted(unused):
-        print(f"note: nothing under {pattern} needs its place in NOT_CONVERTED any more")
     print(f"{count} files checked: {len(problems)} narrow literals beyond ASCII")
     return 1 if problems else 0
 
