@@ -734,8 +734,9 @@ struct Stall {
   const char* what;
   std::string table;  // the service's table
   bool deaf = false;  // the service accepts no connection at all
-  // Closing the window while it stalls ends the program at once. Not yet while a redirect's
-  // endless body is read: that close waits for the deadline and its box.
+  // The download is still waiting when the window is closed 1.5 s after the click. Not so for a
+  // redirect whose body never ends on Linux: the stand-in ends that request at once (a body past
+  // what it reads), and its box is up before the close.
   bool closeEndsAtOnce = true;
 };
 
