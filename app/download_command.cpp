@@ -5,12 +5,13 @@
 
 #include "app/commands.h"
 #include "app/link_batch.h"
-#include "app/texts.h"
 #include "app/main_window.h"
 #include "app/request_worker.h"
+#include "app/texts.h"
 #include "http/web_address.h"
 #include "http/web_request.h"
 #include "json/json_string.h"
+#include "platform/ascii.h"
 #include "values/code_page_conversions.h"
 #include "values/core_operations.h"
 #include "values/text_operations.h"
@@ -30,15 +31,16 @@ constexpr int32_t kMaxMessageCharacters = 1000;
 // shell reliably take (a longer one may reach no browser at all, or not whole).
 constexpr std::size_t kMaxAddressUnits = 2048;
 
-// The three digits of an HTTP status text ("502 Bad Gateway"); empty when it has none.
-Text StatusCode(const Text& statusText) {
+// The three-digit code of an HTTP status text ("502 Bad Gateway"); 0 when it has none.
+int32_t StatusCode(const Text& statusText) {
   const std::string_view status = statusText.View();
-  if (status.size() < 3) return Text();
+  if (status.size() < 3 || (status.size() > 3 && status[3] != ' ')) return 0;
+  int32_t code = 0;
   for (std::size_t i = 0; i < 3; ++i) {
-    if (status[i] < '0' || status[i] > '9') return Text();
+    if (!platform::IsAsciiDigit(static_cast<unsigned char>(status[i]))) return 0;
+    code = code * 10 + (status[i] - '0');
   }
-  if (status.size() > 3 && status[3] != ' ') return Text();
-  return Text(status.substr(0, 3));
+  return code;
 }
 
 }  // namespace
@@ -62,9 +64,9 @@ Text FailureCause(RequestFailure failure, const Text& statusText) {
       break;
   }
   // A reply came; its status decides nothing, but one that is not 2xx tells why it is unreadable.
-  const Text code = StatusCode(statusText);
-  if (code.IsEmpty() || code.View()[0] == '2') return kCauseUnreadable;
-  return FormatNumbers(kCauseUnreadableStatusFormat, {std::stoi(std::string(code.View()))});
+  const int32_t code = StatusCode(statusText);
+  if (code == 0 || code / 100 == 2) return kCauseUnreadable;
+  return FormatNumbers(kCauseUnreadableStatusFormat, {code});
 }
 
 Text DeadlineCause() { return kCauseNoTimelyAnswer; }
