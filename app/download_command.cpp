@@ -32,7 +32,7 @@ constexpr int32_t kMaxMessageCharacters = 1000;
 constexpr std::size_t kMaxAddressUnits = 2048;
 
 // The three-digit code of an HTTP status text ("502 Bad Gateway"); 0 when it has none.
-int32_t StatusCode(const Text& statusText) {
+int32_t StatusCode(TextView statusText) {
   const std::string_view status = statusText.View();
   if (status.size() < 3 || (status.size() > 3 && status[3] != ' ')) return 0;
   int32_t code = 0;
@@ -45,7 +45,7 @@ int32_t StatusCode(const Text& statusText) {
 
 }  // namespace
 
-Text FailureCause(RequestFailure failure, const Text& statusText) {
+Text FailureCause(RequestFailure failure, TextView statusText) {
   switch (failure) {
     case RequestFailure::kBeforeAnswer:
       return kCauseNoConnection;
@@ -71,21 +71,22 @@ Text FailureCause(RequestFailure failure, const Text& statusText) {
 
 Text DeadlineCause() { return kCauseNoTimelyAnswer; }
 
-Text CutToCharacters(const Text& text, int32_t count) {
-  const Text cut = TextLeftCharacters(text, count);
-  return cut.Length() == text.Length() ? text : ConcatTexts(cut, kEllipsis);
+Text CutToCharacters(TextView text, int32_t count) {
+  Text cut = TextLeftCharacters(text, count);
+  if (cut.Length() == text.Length()) return cut;
+  return ConcatTexts(cut, kEllipsis);
 }
 
-Text FailureMessage(const Text& cause) { return ConcatTexts(kDownloadFailed, "\n", cause); }
+Text FailureMessage(TextView cause) { return ConcatTexts(kDownloadFailed, "\n", cause); }
 
-Text ShownMessage(const Text& jsonText) {
+Text ShownMessage(TextView jsonText) {
   if (jsonText.IsEmpty() || CompareTextBytes(jsonText, "null") == 0) return Text();
   std::u16string value;
   if (!DecodeJsonString(ToUtf16String(jsonText), value)) return CutToCharacters(jsonText, kMaxMessageCharacters);
   return CutToCharacters(FromUtf16String(value), kMaxMessageCharacters);
 }
 
-Text WebAddressFromJson(const Text& jsonText) {
+Text WebAddressFromJson(TextView jsonText) {
   std::u16string address;
   if (!DecodeJsonString(ToUtf16String(jsonText), address) || address.size() > kMaxAddressUnits ||
       !IsWebAddress(address)) {
@@ -100,11 +101,11 @@ Text WebAddressFromJson(const Text& jsonText) {
 
 DownloadRun::DownloadRun() = default;
 
-Text DownloadRun::RequestBody(const Text& link) {
+Text DownloadRun::RequestBody(TextView link) {
   return ConcatTexts("{\"url\":\"", EscapeJsonStringCharacters(link), "\"}");
 }
 
-Text DownloadRun::Ask(const ProgramConfiguration& configuration, const Text& link, std::stop_token stopToken,
+Text DownloadRun::Ask(const ProgramConfiguration& configuration, TextView link, std::stop_token stopToken,
                       RequestFailure* failure, Text* statusText) {
   const Text endpoint = ConcatTexts(configuration.serviceBaseUrl, "/downLoad");
   // The reply is the UTF-8 JSON it is: a charset that it declares inside changes nothing.
@@ -120,7 +121,7 @@ Text DownloadRun::Ask(const ProgramConfiguration& configuration, const Text& lin
                                .failure = failure});
 }
 
-DownloadOutcome DownloadRun::Read(const Text& reply, RequestFailure failure, const Text& statusText) {
+DownloadOutcome DownloadRun::Read(TextView reply, RequestFailure failure, TextView statusText) {
   const auto failed = [](const Text& cause) {
     return DownloadOutcome{DownloadOutcome::kShowMessage, FailureMessage(cause), cause};
   };
@@ -146,7 +147,7 @@ DownloadOutcome DownloadRun::Read(const Text& reply, RequestFailure failure, con
   return {DownloadOutcome::kOpenAddress, address};
 }
 
-bool DownloadRun::IsDataUnchanged(const Text& address) {
+bool DownloadRun::IsDataUnchanged(TextView address) {
   // The address goes into the engine as a string, exactly, and must equal "data" there: what the
   // reading made of "data" on the way out (a code page's best fit, a backslash that the object's
   // placeholder stood for) would show as a difference.
@@ -182,14 +183,14 @@ std::optional<DownloadOutcome> DownloadLink(MainWindow& window, const ProgramCon
   }
 }
 
-bool OpenDownloadAddress(const Text& address) {
+bool OpenDownloadAddress(TextView address) {
   if (OpenUrl(address)) return true;
   // The address is not lost when no browser starts: the user can copy it from the box.
   ShowMessage(ConcatTexts(kNoBrowser, "\n", address));
   return false;
 }
 
-Text NoBrowserReason(const Text& address) { return ConcatTexts(kNoBrowser, address); }
+Text NoBrowserReason(TextView address) { return ConcatTexts(kNoBrowser, address); }
 
 void DownloadCommand(MainWindow& window, const ProgramConfiguration& configuration) {
   using State = MainWindow::DownloadState;

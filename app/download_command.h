@@ -23,14 +23,14 @@ class MainWindow;
 // routine ended the call (its failure output) and, when it read a reply, the HTTP status it read
 // (its statusText output, '502 Bad Gateway'), which is named when it is not 2xx. For a call that
 // went through, the reply could not be read as the service's document.
-[[nodiscard]] Text FailureCause(RequestFailure failure, const Text& statusText);
+[[nodiscard]] Text FailureCause(RequestFailure failure, TextView statusText);
 // The cause when the program's own deadline for the download passed.
 [[nodiscard]] Text DeadlineCause();
 // The first `count` characters of a GBK text (a byte of 0x80 or above and the byte after it are one
 // character), with "…" after them when the text is longer.
-[[nodiscard]] Text CutToCharacters(const Text& text, int32_t count);
+[[nodiscard]] Text CutToCharacters(TextView text, int32_t count);
 // A failure's box: "下载失败" and the cause on the next line.
-[[nodiscard]] Text FailureMessage(const Text& cause);
+[[nodiscard]] Text FailureMessage(TextView cause);
 
 // What one run ends in: a message box with this text, the browser opening this address, or
 // nothing (Esc stopped it).
@@ -51,14 +51,14 @@ class DownloadRun {
 
   // The request document: '{"url":"' + link + '"}', the link's '"', '\' and control characters
   // escaped as a JSON string's (EscapeJsonStringCharacters); any other link as it is.
-  [[nodiscard]] static Text RequestBody(const Text& link);
+  [[nodiscard]] static Text RequestBody(TextView link);
 
   // Posts the link to the service; the reply as the request routine gives it, its bytes as they
   // came (empty on failure, when cancelled, and for a reply longer than the 1 MB that a reply of
   // the service can need). Only the service gets the link: its certificate is verified, or its
   // key checked against the configuration's pins, before anything is sent. `failure` and
   // `statusText`, when given, receive the routine's outputs of the same names. Runs on any thread.
-  [[nodiscard]] static Text Ask(const ProgramConfiguration& configuration, const Text& link,
+  [[nodiscard]] static Text Ask(const ProgramConfiguration& configuration, TextView link,
                                 std::stop_token stopToken = {}, RequestFailure* failure = nullptr,
                                 Text* statusText = nullptr);
 
@@ -67,11 +67,11 @@ class DownloadRun {
   // not the literal true and meta.message is empty, missing or null ("下载服务没有说明原因。"), or
   // "data" is not a web address that every conversion on its way leaves as it is. Otherwise the
   // message when meta.success is not true (ShownMessage), or the address of "data".
-  [[nodiscard]] DownloadOutcome Read(const Text& reply, RequestFailure failure = RequestFailure::kNone,
-                                     const Text& statusText = Text());
+  [[nodiscard]] DownloadOutcome Read(TextView reply, RequestFailure failure = RequestFailure::kNone,
+                                     TextView statusText = TextView());
 
  private:
-  [[nodiscard]] bool IsDataUnchanged(const Text& address);
+  [[nodiscard]] bool IsDataUnchanged(TextView address);
 
   JsonObject root_;
 };
@@ -83,12 +83,12 @@ class DownloadRun {
 // text leaves as it is. The empty Text for anything else (another JSON value, another scheme, a
 // path, a missing host, userinfo, control, blank or invisible formatting characters, or the
 // characters that may not stand unescaped in an address: " < > \ ^ ` { | }).
-[[nodiscard]] Text WebAddressFromJson(const Text& jsonText);
+[[nodiscard]] Text WebAddressFromJson(TextView jsonText);
 
 // The service's message as a person reads it, from its JSON text: a string's value (its escapes
 // undone, "\n" a line break), any other value its JSON text; cut after 1,000 characters with
 // "…". Empty for a missing (empty) text and for null.
-[[nodiscard]] Text ShownMessage(const Text& jsonText);
+[[nodiscard]] Text ShownMessage(TextView jsonText);
 
 // One link sent and its answer read as 下载 does it, on the window's thread, which delivers
 // window messages meanwhile; shows nothing. The request is cancelled at the configuration's
@@ -99,9 +99,9 @@ class DownloadRun {
 
 // Hands a download address to the browser; when none can be started, the box that says so and
 // shows the address to copy. False then.
-bool OpenDownloadAddress(const Text& address);
+bool OpenDownloadAddress(TextView address);
 
 // The text of a batch's failure when the browser could not be started for its address.
-[[nodiscard]] Text NoBrowserReason(const Text& address);
+[[nodiscard]] Text NoBrowserReason(TextView address);
 
 }  // namespace brisel

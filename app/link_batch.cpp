@@ -26,7 +26,7 @@ bool IsLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 
 // A failure's text on one line of the summary: its line breaks (a service's message may have
 // them) become blanks.
-Text OneLine(const Text& text) {
+Text OneLine(TextView text) {
   std::string line(text.View());
   for (char& c : line) {
     if (c == '\r' || c == '\n') c = ' ';
@@ -77,7 +77,7 @@ std::u16string JoinPastedLines(std::u16string_view pasted) {
   return line;
 }
 
-ValueArray<Text> ExtractAddresses(const Text& linkText) {
+ValueArray<Text> ExtractAddresses(TextView linkText) {
   const std::string_view bytes = linkText.View();
   ValueArray<Text> addresses;
   std::size_t at = 0;

@@ -29,7 +29,7 @@ inline constexpr std::chrono::milliseconds kPauseBetweenRequests{1000};
 // "http://" or "https://" (either letter case) and runs up to the first blank, control
 // character, non-ASCII character or one of " < > \ ^ ` { | }; an "http" inside an address starts
 // none. A second byte of a GBK character never starts one.
-[[nodiscard]] ValueArray<Text> ExtractAddresses(const Text& linkText);
+[[nodiscard]] ValueArray<Text> ExtractAddresses(TextView linkText);
 
 // The box shown instead of a batch of more than kMaxBatchLinks addresses:
 // "一次最多下载 50 个链接，这里有 N 个。".

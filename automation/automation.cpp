@@ -34,12 +34,6 @@ platform::AutomationValue* Variant::Storage() {
   return value_.Get();
 }
 
-Text MemberArgument::AsText() const {
-  if (kind_ == Kind::kText) return *text_;
-  if (kind_ == Kind::kLiteral) return Text(literal_);
-  return {};
-}
-
 // ---- COM initialisation ----
 
 void CoInitialize() { platform::CoInitialize(); }
@@ -47,7 +41,7 @@ void CoUninitialize() { platform::CoUninitialize(); }
 
 // ---- objects ----
 
-bool CreateObject(ComObject& holder, const Text& progId) {
+bool CreateObject(ComObject& holder, TextView progId) {
   platform::AutomationObject* created = platform::CreateAutomationObject(ToUtf16String(progId));
   if (created == nullptr) return false;
   holder = ComObject(created);
@@ -68,7 +62,6 @@ platform::AutomationArgument ToPlatformArgument(const MemberArgument& argument) 
   platform::AutomationArgument out;
   switch (argument.GetKind()) {
     case MemberArgument::Kind::kText:
-    case MemberArgument::Kind::kLiteral:
       out.kind = platform::ArgumentKind::kString;
       out.string = ToUtf16String(argument.AsText());
       break;
@@ -93,7 +86,7 @@ platform::AutomationArgument ToPlatformArgument(const MemberArgument& argument) 
 }
 
 // Invokes the member and gives its result, or nothing when the holder is empty or the call fails.
-std::optional<Variant> Invoke(const ComObject& object, const Text& name, platform::InvokeKind kind,
+std::optional<Variant> Invoke(const ComObject& object, TextView name, platform::InvokeKind kind,
                               MemberArguments arguments) {
   if (object.IsEmpty()) return std::nullopt;
   std::vector<platform::AutomationArgument> converted;
@@ -108,12 +101,12 @@ std::optional<Variant> Invoke(const ComObject& object, const Text& name, platfor
 
 }  // namespace
 
-bool WriteProperty(const ComObject& object, const Text& name, const MemberArgument& value) {
+bool WriteProperty(const ComObject& object, TextView name, const MemberArgument& value) {
   return Invoke(object, name, platform::InvokeKind::kPropertyPut, MemberArguments(&value, 1)).has_value();
 }
 
 template <class Result>
-Result InvokeMemberWith(const ComObject& object, const Text& name, platform::InvokeKind kind,
+Result InvokeMemberWith(const ComObject& object, TextView name, platform::InvokeKind kind,
                         MemberArguments arguments) {
   std::optional<Variant> result = Invoke(object, name, kind, arguments);
   if (!result) return Result{};
@@ -130,19 +123,19 @@ Result InvokeMemberWith(const ComObject& object, const Text& name, platform::Inv
     return std::move(*result);
   }
 }
-template Text InvokeMemberWith<Text>(const ComObject&, const Text&, platform::InvokeKind, MemberArguments);
-template double InvokeMemberWith<double>(const ComObject&, const Text&, platform::InvokeKind, MemberArguments);
-template bool InvokeMemberWith<bool>(const ComObject&, const Text&, platform::InvokeKind, MemberArguments);
-template ComObject InvokeMemberWith<ComObject>(const ComObject&, const Text&, platform::InvokeKind, MemberArguments);
-template Variant InvokeMemberWith<Variant>(const ComObject&, const Text&, platform::InvokeKind, MemberArguments);
+template Text InvokeMemberWith<Text>(const ComObject&, TextView, platform::InvokeKind, MemberArguments);
+template double InvokeMemberWith<double>(const ComObject&, TextView, platform::InvokeKind, MemberArguments);
+template bool InvokeMemberWith<bool>(const ComObject&, TextView, platform::InvokeKind, MemberArguments);
+template ComObject InvokeMemberWith<ComObject>(const ComObject&, TextView, platform::InvokeKind, MemberArguments);
+template Variant InvokeMemberWith<Variant>(const ComObject&, TextView, platform::InvokeKind, MemberArguments);
 
-bool CallMethodWith(const ComObject& object, const Text& name, MemberArguments arguments) {
+bool CallMethodWith(const ComObject& object, TextView name, MemberArguments arguments) {
   return Invoke(object, name, platform::InvokeKind::kMethod, arguments).has_value();
 }
 
 // ---- values ----
 
-void VariantAssign(Variant& target, const Text& text) {
+void VariantAssign(Variant& target, TextView text) {
   platform::AutomationValue* storage = target.Storage();
   platform::ClearAutomationValue(storage);
   const std::u16string wide = ToUtf16String(text);

@@ -59,22 +59,24 @@ class Variant {
   platform::UniqueAutomationValue value_;
 };
 
-// One argument handed to a member: a Text (as a BSTR), a double, a 32-bit integer, a truth
+// One argument handed to a member: a text (as a BSTR), a double, a 32-bit integer, a truth
 // value (VARIANT_BOOL) or a Variant as it is. It refers to the caller's value, which must
 // outlive the call (a temporary in the calling expression does).
 class MemberArgument {
  public:
-  enum class Kind { kText, kLiteral, kDouble, kInt32, kBool, kVariant };
+  enum class Kind { kText, kDouble, kInt32, kBool, kVariant };
 
-  MemberArgument(const Text& text) : kind_(Kind::kText), text_(&text) {}  // NOLINT: implicit by design
-  MemberArgument(const char* literal) : kind_(Kind::kLiteral), literal_(literal) {}  // NOLINT
+  MemberArgument(TextView text) : kind_(Kind::kText), text_(text) {}  // NOLINT: implicit by design
+  MemberArgument(const Text& text) : MemberArgument(TextView(text)) {}  // NOLINT
+  // A literal is a text: without this a literal would become the truth value.
+  MemberArgument(const char* literal) : MemberArgument(TextView(literal)) {}  // NOLINT
   MemberArgument(double number) : kind_(Kind::kDouble), number_(number) {}  // NOLINT
   MemberArgument(int32_t integer) : kind_(Kind::kInt32), integer_(integer) {}  // NOLINT
   MemberArgument(bool truth) : kind_(Kind::kBool), truth_(truth) {}  // NOLINT
   MemberArgument(const Variant& value) : kind_(Kind::kVariant), variant_(&value) {}  // NOLINT
 
   [[nodiscard]] Kind GetKind() const { return kind_; }
-  [[nodiscard]] Text AsText() const;  // kText and kLiteral
+  [[nodiscard]] TextView AsText() const { return text_; }
   [[nodiscard]] double AsDouble() const { return number_; }
   [[nodiscard]] int32_t AsInt32() const { return integer_; }
   [[nodiscard]] bool AsBool() const { return truth_; }
@@ -83,8 +85,7 @@ class MemberArgument {
  private:
   Kind kind_;
   union {
-    const Text* text_;
-    const char* literal_;
+    TextView text_;
     double number_;
     int32_t integer_;
     bool truth_;
@@ -101,29 +102,29 @@ void CoUninitialize();
 
 // Creates the component named by a ProgID, or by a CLSID written "{...}". Only on success does
 // the holder release its old object and keep the new one.
-bool CreateObject(ComObject& holder, const Text& progId);
+bool CreateObject(ComObject& holder, TextView progId);
 void ClearObject(ComObject& holder);
 [[nodiscard]] bool IsEmptyObject(const ComObject& holder);
 // The target releases its own object and shares the source's (one more reference).
 void CopyObject(ComObject& target, const ComObject& source);
 
 // Property writes and reads, and method calls.
-bool WriteProperty(const ComObject& object, const Text& name, const MemberArgument& value);
+bool WriteProperty(const ComObject& object, TextView name, const MemberArgument& value);
 // A property read (kPropertyGet) or a method call (kMethod) with its arguments in a list, such as
 // the index of "Item". Its result is converted to Result as VariantChangeType converts (Text,
 // double, bool or ComObject) or given as it is (Variant).
 template <class Result>
-[[nodiscard]] Result InvokeMemberWith(const ComObject& object, const Text& name, platform::InvokeKind kind,
+[[nodiscard]] Result InvokeMemberWith(const ComObject& object, TextView name, platform::InvokeKind kind,
                                       MemberArguments arguments);
 // Whether the method call succeeded.
-bool CallMethodWith(const ComObject& object, const Text& name, MemberArguments arguments);
+bool CallMethodWith(const ComObject& object, TextView name, MemberArguments arguments);
 
 // The same operations with the arguments written out: CallTextMethod(regExp, "Replace", subject, x).
 // Each is an operation above with its arguments gathered into a list after the `Leading` ones.
 template <auto Operation, auto... Leading>
 struct WithArgumentsWrittenOut {
   template <class... Args>
-  auto operator()(const ComObject& object, const Text& name, const Args&... args) const {
+  auto operator()(const ComObject& object, TextView name, const Args&... args) const {
     const std::array<MemberArgument, sizeof...(Args)> list{MemberArgument(args)...};
     return Operation(object, name, Leading..., list);
   }
@@ -144,7 +145,7 @@ inline constexpr MethodCall<ComObject> CallObjectMethod;
 
 // Variant values: a Text as a BSTR; a ByteSet as a one-dimensional byte array (VT_ARRAY |
 // VT_UI1) with lower bound 1. The old value is cleared first.
-void VariantAssign(Variant& target, const Text& text);
+void VariantAssign(Variant& target, TextView text);
 void VariantAssign(Variant& target, const ByteSet& bytes);
 // The value converted to a string, as Text; the empty Text when it does not convert.
 [[nodiscard]] Text VariantToText(const Variant& value);

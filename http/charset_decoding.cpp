@@ -20,7 +20,7 @@ bool IsNameByte(unsigned char byte) {
 }
 
 // The body decoded by `charset`, or nothing when any step of the stream fails.
-bool DecodeWithStream(const ByteSet& body, const Text& charset, Text& decoded) {
+bool DecodeWithStream(const ByteSet& body, TextView charset, Text& decoded) {
   ComObject stream;
   if (!CreateObject(stream, "Adodb.Stream")) return false;
   Variant bytes;
@@ -46,7 +46,7 @@ bool DecodeWithStream(const ByteSet& body, const Text& charset, Text& decoded) {
 
 }  // namespace
 
-bool FindDeclaredCharset(const Text& replyText, RegexObject& detector, Text& name) {
+bool FindDeclaredCharset(TextView replyText, RegexObject& detector, Text& name) {
   const Text window = TextLeft(replyText, kCharsetSearchWindow);
   // The pattern cannot match without "<meta": most replies (JSON, plain text) need no search.
   if (FindText(window, "<meta", 1, true) == -1) {

@@ -16,7 +16,7 @@ inline constexpr int32_t kCharsetSearchWindow = 1024;
 // search could not run. `name` receives the declared charset name, empty when there is none. A
 // name cut by the end of the window (the reply goes on with a name character) counts as none:
 // the whole declaration must lie inside the window.
-bool FindDeclaredCharset(const Text& replyText, RegexObject& detector, Text& name);
+bool FindDeclaredCharset(TextView replyText, RegexObject& detector, Text& name);
 
 // When the reply declares a charset other than "gbk" or "gb2312" (compared exactly), decodes the
 // whole body by it with "Adodb.Stream" and replaces replyText by the result. When the stream

@@ -14,7 +14,7 @@ constexpr char kPairSeparator[] = "; ";
 
 // What must come between a list the caller already holds and a pair appended to it, so that
 // 'a=1' and a new 'b=2' become 'a=1; b=2' rather than one pair 'a=1b=2'.
-Text SeparatorBeforeNewPair(const Text& list) {
+Text SeparatorBeforeNewPair(TextView list) {
   if (list.IsEmpty() || TextEndsWith(list, kPairSeparator)) return Text();
   return TextEndsWith(list, ";") ? Text(" ") : Text(kPairSeparator);
 }
@@ -27,12 +27,12 @@ void TidyList(Text& list) {
 
 }  // namespace
 
-void CollectSetCookies(const Text& headerBlock, Text& newCookies) {
+void CollectSetCookies(TextView headerBlock, Text& newCookies) {
   for (const Text& line : SplitText(headerBlock, "\r\n")) CollectSetCookieLine(line, newCookies);
   FinishSetCookieCollection(newCookies);
 }
 
-void CollectSetCookieLine(const Text& line, Text& newCookies) {
+void CollectSetCookieLine(TextView line, Text& newCookies) {
   if (CompareTextBytes(TextBefore(line, ": "), "Set-Cookie") != 0) return;
   // Attributes (path, domain, expiry) follow the first ";" and are not kept.
   const Text pair = FindText(line, ";", 1, !kIgnoreCase) != -1
@@ -67,19 +67,19 @@ Text MergeCookies(Text& cookies, Text& newCookies) {
   return output;
 }
 
-Text CookieName(const Text& pair) {
+Text CookieName(TextView pair) {
   const int32_t equals = FindText(pair, "=", 1, !kIgnoreCase);
   return TrimBoth(equals == -1 ? pair : TextLeft(pair, equals - 1));
 }
 
-bool HasCookieName(const ValueArray<Text>& pairs, const Text& name) {
+bool HasCookieName(const ValueArray<Text>& pairs, TextView name) {
   for (const Text& pair : pairs) {
     if (CompareTextBytes(CookieName(pair), name) == 0) return true;
   }
   return false;
 }
 
-Text JoinDistinct(const Text& text, const Text& delimiter) {
+Text JoinDistinct(TextView text, TextView delimiter) {
   ValueArray<Text> kept;
   for (const Text& piece : SplitText(text, delimiter)) {
     if (IndexOfText(kept, piece) == -1) kept.Add(piece);
@@ -87,7 +87,7 @@ Text JoinDistinct(const Text& text, const Text& delimiter) {
   return JoinTexts(kept, delimiter);
 }
 
-int32_t IndexOfText(const ValueArray<Text>& list, const Text& text) {
+int32_t IndexOfText(const ValueArray<Text>& list, TextView text) {
   for (int32_t i = 1; i <= list.Count(); ++i) {
     if (CompareTextBytes(list[i], text) == 0) return i;
   }

@@ -16,12 +16,12 @@ namespace brisel {
 // Appends the pair of every "Set-Cookie: " line of a CR LF separated response header block to
 // newCookies, then drops the final "; ". Runs CollectSetCookieLine on each line and
 // FinishSetCookieCollection once after the last.
-void CollectSetCookies(const Text& headerBlock, Text& newCookies);
+void CollectSetCookies(TextView headerBlock, Text& newCookies);
 
 // One response header line: when its name is exactly "Set-Cookie" followed by ": ", appends the
 // trimmed pair (attributes after the first ";" cut off) and "; " to newCookies. Pairs already in
 // newCookies are kept and separated from the new one.
-void CollectSetCookieLine(const Text& line, Text& newCookies);
+void CollectSetCookieLine(TextView line, Text& newCookies);
 
 // After the last line: removes a final "; " from newCookies.
 void FinishSetCookieCollection(Text& newCookies);
@@ -32,15 +32,15 @@ void FinishSetCookieCollection(Text& newCookies);
 Text MergeCookies(Text& cookies, Text& newCookies);
 
 // The trimmed text before the first "=", or the whole trimmed pair when it has none.
-[[nodiscard]] Text CookieName(const Text& pair);
+[[nodiscard]] Text CookieName(TextView pair);
 
 // True when some pair of the list has exactly that name.
-[[nodiscard]] bool HasCookieName(const ValueArray<Text>& pairs, const Text& name);
+[[nodiscard]] bool HasCookieName(const ValueArray<Text>& pairs, TextView name);
 
 // The pieces of text between delimiters, each kept only the first time it occurs, joined again.
-[[nodiscard]] Text JoinDistinct(const Text& text, const Text& delimiter);
+[[nodiscard]] Text JoinDistinct(TextView text, TextView delimiter);
 
 // The 1-based index of the first element equal to text byte for byte, or -1.
-[[nodiscard]] int32_t IndexOfText(const ValueArray<Text>& list, const Text& text);
+[[nodiscard]] int32_t IndexOfText(const ValueArray<Text>& list, TextView text);
 
 }  // namespace brisel

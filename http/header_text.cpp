@@ -11,20 +11,20 @@ constexpr bool kCaseSensitive = true;
 constexpr bool kIgnoreCase = true;
 }  // namespace
 
-Text TextBefore(const Text& text, const Text& delimiter) {
+Text TextBefore(TextView text, TextView delimiter) {
   const int32_t position = FindText(text, delimiter, 1, !kIgnoreCase);
   if (position == -1) return Text();
   return TextLeft(text, position - 1);
 }
 
-Text TextAfterLast(const Text& text, const Text& delimiter) {
+Text TextAfterLast(TextView text, TextView delimiter) {
   // The reverse search from the last position only takes occurrences that end before it.
   const int32_t position = FindTextReverse(text, delimiter, TextLength(text), !kIgnoreCase);
   if (position == -1) return Text();
   return TextRight(text, TextLength(text) - TextLength(delimiter) - position + 1);
 }
 
-Text TextBetween(const Text& text, const Text& left, const Text& right) {
+Text TextBetween(TextView text, TextView left, TextView right) {
   // Callers cannot easily write a double quote inside a delimiter, so they write the quote marker
   // ("#引号") that the regex object's patterns use too.
   const Text quoteWord = kQuoteMarker;
@@ -39,11 +39,11 @@ Text TextBetween(const Text& text, const Text& left, const Text& right) {
   return TextMid(text, start, rightPosition - start);
 }
 
-Text CapitaliseFirst(const Text& text) {
+Text CapitaliseFirst(TextView text) {
   return ConcatTexts(ToUpper(TextLeft(text, 1)), TextMid(text, 2, TextLength(text) - 1));
 }
 
-Text HeaderValue(const Text& headerBlock, const Text& name) {
+Text HeaderValue(TextView headerBlock, TextView name) {
   for (const Text& line : SplitText(headerBlock, "\r\n")) {
     if (CompareTextBytes(TextLeft(line, TextLength(name)), name) == 0) {
       return TextAfterLast(line, ConcatTexts(name, ": "));

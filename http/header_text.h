@@ -7,22 +7,22 @@
 namespace brisel {
 
 // The text before the first occurrence of delimiter; empty when it does not occur.
-[[nodiscard]] Text TextBefore(const Text& text, const Text& delimiter);
+[[nodiscard]] Text TextBefore(TextView text, TextView delimiter);
 
 // The text after the last occurrence of delimiter that ends before the text's last byte;
 // empty when there is none.
-[[nodiscard]] Text TextAfterLast(const Text& text, const Text& delimiter);
+[[nodiscard]] Text TextAfterLast(TextView text, TextView delimiter);
 
 // The bytes strictly between the first left delimiter and the next right delimiter after it;
 // empty when either is missing. "#引号" in a delimiter stands for a double quote.
-[[nodiscard]] Text TextBetween(const Text& text, const Text& left, const Text& right);
+[[nodiscard]] Text TextBetween(TextView text, TextView left, TextView right);
 
 // The text with its first byte upper-cased (ASCII letters only); empty stays empty.
-[[nodiscard]] Text CapitaliseFirst(const Text& text);
+[[nodiscard]] Text CapitaliseFirst(TextView text);
 
 // The value of the first line of a CR LF separated block that starts with name (letter case
 // significant): what follows the last "name: " in that line, empty when it lacks one. That
 // first line ends the search even when its value is empty. No such line: empty.
-[[nodiscard]] Text HeaderValue(const Text& headerBlock, const Text& name);
+[[nodiscard]] Text HeaderValue(TextView headerBlock, TextView name);
 
 }  // namespace brisel

@@ -1,5 +1,7 @@
 #include "http/request_headers.h"
 
+#include <utility>
+
 #include "http/header_text.h"
 #include "values/core_operations.h"
 #include "values/text_operations.h"
@@ -21,7 +23,7 @@ Text CompleteWithDefaults(Text block, int32_t method) {
   return block;
 }
 
-Text CapitaliseName(const Text& name) {
+Text CapitaliseName(TextView name) {
   if (!TextContains(name, "-", !kIgnoreCase)) return CapitaliseFirst(name);
   ValueArray<Text> words;
   for (const Text& word : SplitText(name, "-")) words.Add(CapitaliseFirst(word));
@@ -29,7 +31,7 @@ Text CapitaliseName(const Text& name) {
 }
 
 // WinHTTP keeps connections alive by itself; an explicit keep-alive line is taken out.
-Text RemoveKeepAlive(const Text& block) {
+Text RemoveKeepAlive(Text block) {
   if (!TextContains(block, "Connection", !kIgnoreCase)) return block;
   if (CompareTextBytes(HeaderValue(block, "Connection"), "keep-alive") != 0) return block;
   return ReplaceSubtext(block, "Connection: keep-alive\r\n", Text(), 1, std::nullopt, kCaseSensitive);
@@ -37,7 +39,7 @@ Text RemoveKeepAlive(const Text& block) {
 
 // The line is separated from the block before it; an otherwise empty block starts with it, as
 // WinHTTP refuses a block whose first line is empty.
-Text AddCookieLine(const Text& block, const Text& cookies) {
+Text AddCookieLine(Text block, TextView cookies) {
   if (TextContains(block, "Cookie:", kIgnoreCase) || cookies.IsEmpty()) return block;
   const Text separator = block.IsEmpty() ? Text() : Text("\r\n");
   if (TextContains(cookies, "Cookie:", kIgnoreCase)) return ConcatTexts(block, separator, cookies, "\r\n");
@@ -46,16 +48,16 @@ Text AddCookieLine(const Text& block, const Text& cookies) {
 
 }  // namespace
 
-Text PrepareRequestHeaders(const Text& extraHeaders, int32_t method, const Text& cookies, bool completeHeaders,
+Text PrepareRequestHeaders(TextView extraHeaders, int32_t method, TextView cookies, bool completeHeaders,
                            bool normaliseNames) {
   Text block = extraHeaders.IsEmpty() ? Text() : ConcatTexts(extraHeaders, "\r\n");
   if (completeHeaders) block = CompleteWithDefaults(std::move(block), method);
   if (normaliseNames) block = NormaliseHeaderNames(block);
-  block = RemoveKeepAlive(block);
-  return AddCookieLine(block, cookies);
+  block = RemoveKeepAlive(std::move(block));
+  return AddCookieLine(std::move(block), cookies);
 }
 
-Text NormaliseHeaderNames(const Text& headerBlock) {
+Text NormaliseHeaderNames(TextView headerBlock) {
   ValueArray<Text> lines;
   for (const Text& line : SplitText(headerBlock, "\r\n")) {
     const int32_t colon = FindText(line, ":", 1, !kIgnoreCase);

@@ -31,12 +31,12 @@ inline constexpr std::array<DefaultHeaderRow, 6> DefaultHeaderTable{{
 // extraHeaders: the caller's lines separated by CR LF, the last without one. method: the request
 // method number (1 is POST). cookies: a cookie list ('a=1; b=2') or a whole "Cookie:" line; used
 // only when the block has no Cookie line of its own.
-[[nodiscard]] Text PrepareRequestHeaders(const Text& extraHeaders, int32_t method, const Text& cookies,
+[[nodiscard]] Text PrepareRequestHeaders(TextView extraHeaders, int32_t method, TextView cookies,
                                          bool completeHeaders, bool normaliseNames);
 
 // Every character that begins a header name or follows a "-" in it upper-cased; the rest of each
 // line kept byte for byte. Lines without a colon (empty ones included) are dropped; the lines are
 // joined by CR LF with none after the last.
-[[nodiscard]] Text NormaliseHeaderNames(const Text& headerBlock);
+[[nodiscard]] Text NormaliseHeaderNames(TextView headerBlock);
 
 }  // namespace brisel

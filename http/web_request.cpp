@@ -133,7 +133,7 @@ constexpr StepResult kGoOn = std::nullopt;
 // handles are closed (members are destroyed in reverse order).
 class RequestCall {
  public:
-  RequestCall(const Text& url, const WebRequestOptions& options)
+  RequestCall(TextView url, const WebRequestOptions& options)
       : url_(url),
         options_(options),
         detector_(options.decodeDeclaredCharset ? std::make_optional<RegexObject>() : std::nullopt),
@@ -247,7 +247,7 @@ class RequestCall {
 
   // Basic credentials for the server, then for the proxy; a pair with an empty half is not set.
   StepResult SetCredentials() {
-    const auto set = [&](uint32_t target, const Text& user, const Text& password) {
+    const auto set = [&](uint32_t target, TextView user, TextView password) {
       if (user.IsEmpty() || password.IsEmpty()) return true;
       const ByteSet wideUser = AnsiToUtf16(user);
       const ByteSet widePassword = AnsiToUtf16(password);
@@ -434,7 +434,7 @@ class RequestCall {
     return replyText;
   }
 
-  const Text& url_;
+  TextView url_;
   const WebRequestOptions& options_;
   std::optional<RegexObject> detector_;
   RequestHandles handles_;
@@ -461,6 +461,6 @@ class RequestCall {
 
 }  // namespace
 
-Text WebRequest(const Text& url, const WebRequestOptions& options) { return RequestCall(url, options).Run(); }
+Text WebRequest(TextView url, const WebRequestOptions& options) { return RequestCall(url, options).Run(); }
 
 }  // namespace brisel

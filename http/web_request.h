@@ -144,7 +144,7 @@ struct WebRequestOptions {
 // off, re-decoded when an HTML meta tag in its first 1024 bytes declares a charset other than
 // "gbk" / "gb2312").
 // The empty Text on failure.
-[[nodiscard]] Text WebRequest(const Text& url, const WebRequestOptions& options = {});
+[[nodiscard]] Text WebRequest(TextView url, const WebRequestOptions& options = {});
 
 // The error texts, exactly as *statusText receives them: kErrorNoWinHttp ("700 ...") to
 // kErrorRead ("713 ...") and kErrorSecurityFlags, in http/texts.txt.

@@ -17,7 +17,7 @@ constexpr const char* kPlaceholdersToBackslashes = ".replace(str_reg, '\\\\')";
 
 // Plain text as the body of a single-quoted script string: the engine reads it back as exactly
 // these characters.
-Text QuotedForScript(const Text& value) {
+Text QuotedForScript(TextView value) {
   Text escaped = ReplaceSubtext(value, "\\", "\\\\", 1, std::nullopt, true);
   escaped = ReplaceSubtext(escaped, "'", "\\'", 1, std::nullopt, true);
   escaped = ReplaceSubtext(escaped, "\"", "\\\"", 1, std::nullopt, true);
@@ -70,7 +70,7 @@ void JsonObject::InitEngine() {
   untouched_ = true;
 }
 
-bool JsonObject::Parse(const Text& jsonText) {
+bool JsonObject::Parse(TextView jsonText) {
   if (IsEmptyObject(engine_)) return false;
   // An engine that nothing has used since it was made is as fresh as a new one.
   if (!untouched_) {
@@ -94,8 +94,8 @@ Text JsonObject::ToJson() const {
   return CallTextMethod(Engine(), "Eval", ConcatTexts("JSON.stringify(", rootName_, ")", kPlaceholdersToBackslashes));
 }
 
-Text JsonObject::Resolved(const Text& path) const {
-  Text resolved = path;
+Text JsonObject::Resolved(TextView path) const {
+  Text resolved(path);
   (void)ResolvePath(resolved);
   return resolved;
 }
@@ -114,11 +114,11 @@ bool JsonObject::ResolvePath(Text& path) const {
   return CallBoolMethod(Engine(), "Eval", ConcatTexts(path, " != null"));
 }
 
-bool JsonObject::SetValue(const Text& path, const Text& value, bool asJson) {
-  Text p = path;
+bool JsonObject::SetValue(TextView path, TextView value, bool asJson) {
+  Text p(path);
   const bool exists = ResolvePath(p);
   if (asJson) {
-    const Text json = value.IsEmpty() ? Text("{}") : value;
+    const Text json = value.IsEmpty() ? Text("{}") : Text(value);
     if (exists) return CallBoolMethod(Engine(), "Eval", ConcatTexts(p, " = get__extend(", p, ", ", json, ")"));
     return CallBoolMethod(Engine(), "Eval", ConcatTexts(p, " = eval(", json, ")"));
   }
@@ -126,11 +126,11 @@ bool JsonObject::SetValue(const Text& path, const Text& value, bool asJson) {
                         ConcatTexts(p, " = '", QuotedForScript(value), "'.replace(/\\\\/g, str_Code)"));
 }
 
-bool JsonObject::AssignJson(const Text& path, const Text& expression) {
+bool JsonObject::AssignJson(TextView path, TextView expression) {
   return CallBoolMethod(Engine(), "Eval", ConcatTexts(Resolved(path), " = eval(", expression, ")"));
 }
 
-int32_t JsonObject::GetType(const Text& path) const {
+int32_t JsonObject::GetType(TextView path) const {
   const Text p = Resolved(path);
   if (CallBoolMethod(Engine(), "Eval", ConcatTexts(p, " == null"))) return TypeNull;
   const Text kind = CallTextMethod(Engine(), "Eval", ConcatTexts("Object.prototype.toString.call(", p, ")"));
@@ -149,23 +149,23 @@ int32_t JsonObject::GetType(const Text& path) const {
   return TypeOther;
 }
 
-Text JsonObject::GetText(const Text& path, bool asJson) const {
+Text JsonObject::GetText(TextView path, bool asJson) const {
   const Text p = Resolved(path);
   if (asJson) return CallTextMethod(Engine(), "Eval", ConcatTexts("JSON.stringify(", p, ")", kPlaceholdersToBackslashes));
   return CallTextMethod(Engine(), "Eval", ConcatTexts(p, ".toString()", kPlaceholdersToBackslashes));
 }
 
-int32_t JsonObject::GetMemberNames(ValueArray<Text>& names, const Text& path) const {
+int32_t JsonObject::GetMemberNames(ValueArray<Text>& names, TextView path) const {
   const Text joined = CallTextMethod(Engine(), "Eval", ConcatTexts("get__name_All(", Resolved(path), ")"));
   names = SplitText(joined, "\r\n");
   return names.Count();
 }
 
-int32_t JsonObject::GetCount(const Text& path) const {
+int32_t JsonObject::GetCount(TextView path) const {
   return ToInt(CallNumberMethod(Engine(), "Eval", ConcatTexts("get__count(", Resolved(path), ")")));
 }
 
-std::unique_ptr<JsonObject> JsonObject::Transfer(const Text& value) const {
+std::unique_ptr<JsonObject> JsonObject::Transfer(TextView value) const {
   auto copy = std::make_unique<JsonObject>();
   // The value travels as JSON text in plain ASCII: every character above U+007F, the
   // placeholder character included, as a \uXXXX escape. So nothing is lost to the code page on
@@ -179,21 +179,21 @@ std::unique_ptr<JsonObject> JsonObject::Transfer(const Text& value) const {
   return copy;
 }
 
-std::unique_ptr<JsonObject> JsonObject::GetMember(const Text& path) const { return Transfer(Resolved(path)); }
+std::unique_ptr<JsonObject> JsonObject::GetMember(TextView path) const { return Transfer(Resolved(path)); }
 
-bool JsonObject::AppendElement(const Text& value, const Text& path, bool asJson) {
+bool JsonObject::AppendElement(TextView value, TextView path, bool asJson) {
   const Text p = Resolved(path);
-  const Text element = asJson ? value : ConcatTexts("'", QuotedForScript(value), "'");
+  const Text element = asJson ? Text(value) : ConcatTexts("'", QuotedForScript(value), "'");
   return CallBoolMethod(Engine(), "Eval",
                         ConcatTexts("if (Object.prototype.toString.call(", p, ") != '[object Array]') { ", p,
                                     " = new Array() } ", p, ".push(", element, ")"));
 }
 
-std::unique_ptr<JsonObject> JsonObject::GetElement(int32_t index, const Text& path) const {
+std::unique_ptr<JsonObject> JsonObject::GetElement(int32_t index, TextView path) const {
   return Transfer(ConcatTexts(Resolved(path), "[", ToText(index), "]"));
 }
 
-Text JsonObject::GetElementText(int32_t index, const Text& path, bool asJson) const {
+Text JsonObject::GetElementText(int32_t index, TextView path, bool asJson) const {
   const Text element = ConcatTexts(Resolved(path), "[", ToText(index), "]");
   if (asJson) {
     return CallTextMethod(Engine(), "Eval", ConcatTexts("JSON.stringify(", element, ")", kPlaceholdersToBackslashes));
@@ -201,29 +201,29 @@ Text JsonObject::GetElementText(int32_t index, const Text& path, bool asJson) co
   return CallTextMethod(Engine(), "Eval", ConcatTexts(element, kPlaceholdersToBackslashes));
 }
 
-bool JsonObject::SetElement(int32_t index, const Text& path, const Text& value, bool asJson) {
-  const Text element = asJson ? value : ConcatTexts("'", QuotedForScript(value), "'");
+bool JsonObject::SetElement(int32_t index, TextView path, TextView value, bool asJson) {
+  const Text element = asJson ? Text(value) : ConcatTexts("'", QuotedForScript(value), "'");
   return CallBoolMethod(Engine(), "Eval", ConcatTexts(Resolved(path), "[", ToText(index), "] = ", element));
 }
 
-bool JsonObject::RemoveElement(int32_t index, const Text& path) {
+bool JsonObject::RemoveElement(int32_t index, TextView path) {
   return CallBoolMethod(Engine(), "Eval", ConcatTexts(Resolved(path), ".splice(", ToText(index), ", 1)"));
 }
 
-bool JsonObject::DeleteMember(const Text& path) {
+bool JsonObject::DeleteMember(TextView path) {
   return CallBoolMethod(Engine(), "Eval", ConcatTexts("delete ", Resolved(path)));
 }
 
-bool JsonObject::SetNumber(const Text& path, double number) {
+bool JsonObject::SetNumber(TextView path, double number) {
   const Text numberText = ToText(number);
   return CallBoolMethod(Engine(), "Eval", ConcatTexts(Resolved(path), " = ", numberText));
 }
 
-double JsonObject::GetNumber(const Text& path) const {
+double JsonObject::GetNumber(TextView path) const {
   return CallNumberMethod(Engine(), "Eval", Resolved(path));
 }
 
-Text JsonObject::GetJson(const Text& path) const {
+Text JsonObject::GetJson(TextView path) const {
   return CallTextMethod(Engine(), "Eval", ConcatTexts("JSON.stringify(", Resolved(path), ")", kPlaceholdersToBackslashes));
 }
 

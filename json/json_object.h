@@ -70,43 +70,43 @@ class JsonObject {
   virtual void InitEngine();
   // Replaces the engine by a fresh one and makes `jsonText` its root. True when the text is a
   // JSON text (RFC 8259) whose value is not null.
-  virtual bool Parse(const Text& jsonText);
+  virtual bool Parse(TextView jsonText);
   // The root becomes an empty object.
   virtual bool Clear();
   // The root as compact JSON text.
   [[nodiscard]] virtual Text ToJson() const;
   // With `asJson`, `value` is a script value ("" counts as {}) merged into what is at the path,
   // or put there when nothing is; without, `value` is stored as a string, exactly.
-  virtual bool SetValue(const Text& path, const Text& value, bool asJson);
+  virtual bool SetValue(TextView path, TextView value, bool asJson);
   // Puts the value of the script expression `expression` at the path.
-  virtual bool AssignJson(const Text& path, const Text& expression);
+  virtual bool AssignJson(TextView path, TextView expression);
   // Rewrites `path` into a whole expression from the root; true when a value is there.
   virtual bool ResolvePath(Text& path) const;
-  [[nodiscard]] virtual int32_t GetType(const Text& path) const;
+  [[nodiscard]] virtual int32_t GetType(TextView path) const;
   // With `asJson`, the value as JSON text; without, the value converted to a string.
-  [[nodiscard]] virtual Text GetText(const Text& path, bool asJson) const;
+  [[nodiscard]] virtual Text GetText(TextView path, bool asJson) const;
   // The member names of the object at the path, in the engine's order; `names` receives a new
   // array (empty for anything that is not an object). Gives its element count.
-  virtual int32_t GetMemberNames(ValueArray<Text>& names, const Text& path) const;
+  virtual int32_t GetMemberNames(ValueArray<Text>& names, TextView path) const;
   // The element count of the array at the path; 0 for anything else.
-  [[nodiscard]] virtual int32_t GetCount(const Text& path) const;
+  [[nodiscard]] virtual int32_t GetCount(TextView path) const;
   // An independent copy of the value at the path.
-  [[nodiscard]] virtual std::unique_ptr<JsonObject> GetMember(const Text& path) const;
+  [[nodiscard]] virtual std::unique_ptr<JsonObject> GetMember(TextView path) const;
   // Appends `value` (a script value with `asJson`, else a string) to the array at the path;
   // whatever else is there becomes a new array first.
-  virtual bool AppendElement(const Text& value, const Text& path, bool asJson);
+  virtual bool AppendElement(TextView value, TextView path, bool asJson);
   // Indexes count from 0.
-  [[nodiscard]] virtual std::unique_ptr<JsonObject> GetElement(int32_t index, const Text& path) const;
+  [[nodiscard]] virtual std::unique_ptr<JsonObject> GetElement(int32_t index, TextView path) const;
   // With `asJson`, the element as JSON text; without, the element only when it is a string.
-  [[nodiscard]] virtual Text GetElementText(int32_t index, const Text& path, bool asJson) const;
-  virtual bool SetElement(int32_t index, const Text& path, const Text& value, bool asJson);
-  virtual bool RemoveElement(int32_t index, const Text& path);
-  virtual bool DeleteMember(const Text& path);
-  virtual bool SetNumber(const Text& path, double number);
-  [[nodiscard]] virtual double GetNumber(const Text& path) const;
+  [[nodiscard]] virtual Text GetElementText(int32_t index, TextView path, bool asJson) const;
+  virtual bool SetElement(int32_t index, TextView path, TextView value, bool asJson);
+  virtual bool RemoveElement(int32_t index, TextView path);
+  virtual bool DeleteMember(TextView path);
+  virtual bool SetNumber(TextView path, double number);
+  [[nodiscard]] virtual double GetNumber(TextView path) const;
   // The value at the path as compact JSON text: a string in double quotes, true, null, ...;
   // the empty Text when nothing is there.
-  [[nodiscard]] virtual Text GetJson(const Text& path) const;
+  [[nodiscard]] virtual Text GetJson(TextView path) const;
   // Another reference to the engine; empty when there is none.
   [[nodiscard]] virtual ComObject GetEngine() const;
 
@@ -117,9 +117,9 @@ class JsonObject {
   explicit JsonObject(CloneTag) {}
 
   // The caller's path after ResolvePath.
-  [[nodiscard]] Text Resolved(const Text& path) const;
+  [[nodiscard]] Text Resolved(TextView path) const;
   // A new object whose root is the value that `expression` gives in this engine.
-  [[nodiscard]] std::unique_ptr<JsonObject> Transfer(const Text& expression) const;
+  [[nodiscard]] std::unique_ptr<JsonObject> Transfer(TextView expression) const;
 
   // The engine, for an operation: it is no longer untouched.
   [[nodiscard]] const ComObject& Engine() const {

@@ -24,7 +24,7 @@ int ShortEscapeUnit(char16_t e) {
 
 }  // namespace
 
-Text EscapeJsonStringCharacters(const Text& text) {
+Text EscapeJsonStringCharacters(TextView text) {
   const std::string_view bytes = text.View();
   Text escaped;
   escaped.Reserve(bytes.size());

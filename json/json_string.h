@@ -26,6 +26,6 @@ namespace brisel {
 // byte as it is. A byte of 0x81 or above and the byte after it are one character and are never
 // escaped (the second byte of 乗, 0x5C, is not a backslash), so a text without those characters
 // comes out byte for byte as it went in.
-[[nodiscard]] Text EscapeJsonStringCharacters(const Text& text);
+[[nodiscard]] Text EscapeJsonStringCharacters(TextView text);
 
 }  // namespace brisel

@@ -18,7 +18,7 @@ double ItemNumber(int32_t oneBased) { return static_cast<double>(oneBased) - 1.0
 // The bytes that the first `characters` characters of `text` take. The component counts the
 // characters of the text it was given, that is its UTF-16 units after the conversion from code
 // page 936, so the count goes back through the same conversion.
-int32_t ByteOffsetOfCharacter(const Text& text, int32_t characters) {
+int32_t ByteOffsetOfCharacter(TextView text, int32_t characters) {
   if (characters <= 0) return 0;
   std::u16string wide = ToUtf16String(text);
   if (static_cast<std::size_t>(characters) < wide.size()) wide.resize(static_cast<std::size_t>(characters));
@@ -49,7 +49,7 @@ std::unique_ptr<RegexObject> RegexObject::Clone() const {
   return copy;
 }
 
-bool RegexObject::Search(const Text& pattern, const Text& text, const RegexSearchOptions& options) {
+bool RegexObject::Search(TextView pattern, TextView text, const RegexSearchOptions& options) {
   if (destroyed_) return false;  // its COM initialisation has ended
   ClearObject(regExp_);
   ClearObject(matches_);
@@ -59,9 +59,11 @@ bool RegexObject::Search(const Text& pattern, const Text& text, const RegexSearc
   // The component has no such member: the write fails and "." still stops at line ends.
   WriteProperty(regExp_, "Singleline", true);
   WriteProperty(regExp_, "Global", options.global);
-  const Text usedPattern =
-      options.expandQuotes ? ReplaceSubtext(pattern, kQuoteMarker, "\"", 1, std::nullopt, true) : pattern;
-  WriteProperty(regExp_, "Pattern", usedPattern);
+  if (options.expandQuotes) {
+    WriteProperty(regExp_, "Pattern", ReplaceSubtext(pattern, kQuoteMarker, "\"", 1, std::nullopt, true));
+  } else {
+    WriteProperty(regExp_, "Pattern", pattern);
+  }
   VariantAssign(subject_, text);
   matches_ = CallObjectMethod(regExp_, "Execute", subject_);
   return !IsEmptyObject(matches_);
@@ -74,7 +76,7 @@ Text RegexObject::GetPattern() const {
   return ReadTextProperty(regExp_, "Pattern");
 }
 
-Text RegexObject::ReplaceMatches(const Text& replacement) const {
+Text RegexObject::ReplaceMatches(TextView replacement) const {
   Variant with;
   VariantAssign(with, replacement);
   Text replaced = CallTextMethod(regExp_, "Replace", subject_, with);
@@ -88,7 +90,7 @@ ComObject RegexObject::MatchAt(int32_t matchIndex) const {
   return ReadObjectProperty(matches_, "Item", ItemNumber(matchIndex));
 }
 
-int32_t RegexObject::MatchStart(const Text& subject, const ComObject& match) const {
+int32_t RegexObject::MatchStart(TextView subject, const ComObject& match) const {
   return ByteOffsetOfCharacter(subject, ToInt(ReadNumberProperty(match, "FirstIndex")));
 }
 

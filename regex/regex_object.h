@@ -51,14 +51,14 @@ class RegexObject {
   [[nodiscard]] virtual std::unique_ptr<RegexObject> Clone() const;
   // Searches `text` with a fresh component. True when the component gave a match collection,
   // even an empty one; false when it could not be made or rejected the pattern.
-  virtual bool Search(const Text& pattern, const Text& text, const RegexSearchOptions& options = {});
+  virtual bool Search(TextView pattern, TextView text, const RegexSearchOptions& options = {});
   // Does nothing: the fourth slot of the method table, kept so the operations after it keep theirs.
   virtual void Reserved();
   // The pattern as the last Search gave it to the component, quotes expanded.
   [[nodiscard]] virtual Text GetPattern() const;
   // The searched text with its matches replaced (all or the first, as "global" was); the
   // component interprets the replacement ($1, $& ...).
-  [[nodiscard]] virtual Text ReplaceMatches(const Text& replacement) const;
+  [[nodiscard]] virtual Text ReplaceMatches(TextView replacement) const;
   [[nodiscard]] virtual int32_t MatchCount() const;
   // Match `matchIndex`; `position`, when given, receives the byte offset of its first byte.
   [[nodiscard]] virtual Text MatchText(int32_t matchIndex, int32_t* position = nullptr) const;
@@ -77,7 +77,7 @@ class RegexObject {
   // Match `matchIndex`, or an empty holder.
   [[nodiscard]] ComObject MatchAt(int32_t matchIndex) const;
   // The byte offset of the first byte of `match` in the searched text.
-  [[nodiscard]] int32_t MatchStart(const Text& subject, const ComObject& match) const;
+  [[nodiscard]] int32_t MatchStart(TextView subject, const ComObject& match) const;
 
   ComObject regExp_;   // the component of the last search
   ComObject matches_;  // its match collection; empty when that search failed

@@ -35,7 +35,7 @@ ByteSet UnitBytes(std::u16string_view units) { return ByteSet(units.data(), unit
 
 }  // namespace
 
-std::u16string ToUtf16String(const Text& text) {
+std::u16string ToUtf16String(TextView text) {
   if (text.IsEmpty()) return {};
   // Zero-terminated (-1): the text's last byte is converted as Windows converts it before a zero.
   std::u16string units = MultiByteToUtf16(platform::kCodePage936, text.Data(), -1);
@@ -48,7 +48,7 @@ Text FromUtf16String(std::u16string_view units) {
   return Text(std::string_view(Utf16ToMultiByte(platform::kCodePage936, platform::kCompositeCheck, units)));
 }
 
-ByteSet AnsiToUtf16(const Text& text, bool dropTerminator) {
+ByteSet AnsiToUtf16(TextView text, bool dropTerminator) {
   if (text.IsEmpty()) return {};
   const std::u16string units = ToUtf16String(text);
   if (units.empty()) return {};  // the conversion failed

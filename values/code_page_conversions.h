@@ -16,13 +16,13 @@
 namespace brisel {
 
 // The text's units, without a terminator.
-[[nodiscard]] std::u16string ToUtf16String(const Text& text);
+[[nodiscard]] std::u16string ToUtf16String(TextView text);
 // The text of the units up to the first zero unit, with composed characters written as one.
 [[nodiscard]] Text FromUtf16String(std::u16string_view units);
 
 // UTF-16LE code units of the text, ending with one zero unit unless dropTerminator is true.
 // The empty text gives the empty set (no terminator).
-[[nodiscard]] ByteSet AnsiToUtf16(const Text& text, bool dropTerminator = false);
+[[nodiscard]] ByteSet AnsiToUtf16(TextView text, bool dropTerminator = false);
 
 // The code-page-936 text of UTF-16LE units, up to the first zero unit; an odd last byte is ignored.
 [[nodiscard]] Text Utf16ToAnsi(const ByteSet& bytes);
@@ -33,7 +33,7 @@ namespace brisel {
 // Addresses to hand a value to a platform call: a Text's characters (never null), a set's
 // first byte (null for the empty set). TextData has no caller in the program today; it stays as
 // ByteSetData's pair.
-[[nodiscard]] inline const char* TextData(const Text& text) { return text.Data(); }
+[[nodiscard]] inline const char* TextData(TextView text) { return text.Data(); }
 [[nodiscard]] inline const uint8_t* ByteSetData(const ByteSet& set) { return set.Data(); }
 
 // A zero-terminated wide string for a platform call: the set's units, or "" for the empty set.

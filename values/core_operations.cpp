@@ -4,12 +4,12 @@
 
 namespace brisel {
 
-Text ConcatTexts(std::initializer_list<const Text*> parts) {
+Text ConcatTexts(std::initializer_list<TextView> parts) {
   std::size_t total = 0;
-  for (const Text* part : parts) total += static_cast<std::size_t>(part->Length());
+  for (const TextView part : parts) total += part.View().size();
   Text result;
   result.Reserve(total);
-  for (const Text* part : parts) result.Append(part->View());
+  for (const TextView part : parts) result.Append(part.View());
   return result;
 }
 
@@ -25,7 +25,7 @@ ByteSet ConcatByteSets(std::initializer_list<const ByteSet*> parts) {
   return result;
 }
 
-int32_t CompareTextBytes(const Text& a, const Text& b) {
+int32_t CompareTextBytes(TextView a, TextView b) {
   const std::size_t na = static_cast<std::size_t>(a.Length());
   const std::size_t nb = static_cast<std::size_t>(b.Length());
   const int c = std::memcmp(a.Data(), b.Data(), na < nb ? na : nb);  // memcmp compares unsigned bytes

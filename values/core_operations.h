@@ -12,10 +12,10 @@
 namespace brisel {
 
 // All the texts in order, measured first and copied into one new buffer.
-[[nodiscard]] Text ConcatTexts(std::initializer_list<const Text*> parts);
+[[nodiscard]] Text ConcatTexts(std::initializer_list<TextView> parts);
 template <class... T>
-[[nodiscard]] Text ConcatTexts(const Text& first, const Text& second, const T&... rest) {
-  return ConcatTexts({&first, &second, &static_cast<const Text&>(rest)...});
+[[nodiscard]] Text ConcatTexts(TextView first, TextView second, const T&... rest) {
+  return ConcatTexts({first, second, TextView(rest)...});
 }
 
 [[nodiscard]] ByteSet ConcatByteSets(std::initializer_list<const ByteSet*> parts);
@@ -25,7 +25,7 @@ template <class... T>
 }
 
 // -1, 0 or 1: bytes compared as unsigned numbers, a prefix ordering first.
-[[nodiscard]] int32_t CompareTextBytes(const Text& a, const Text& b);
+[[nodiscard]] int32_t CompareTextBytes(TextView a, TextView b);
 
 [[nodiscard]] bool ByteSetsEqual(const ByteSet& a, const ByteSet& b);
 

@@ -10,7 +10,7 @@
 
 namespace brisel {
 
-Text RunTimeErrorText(const int32_t* code, const Text& message) {
+Text RunTimeErrorText(const int32_t* code, TextView message) {
   Text codeLine;
   if (code != nullptr) {
     char digits[16];
@@ -23,13 +23,13 @@ Text RunTimeErrorText(const int32_t* code, const Text& message) {
 namespace {
 // On any thread: a worker's error (a failed allocation in a request, say) is shown by the
 // window's thread, which then ends the process.
-[[noreturn]] void ShowAndEnd(const int32_t* code, const Text& message) {
+[[noreturn]] void ShowAndEnd(const int32_t* code, TextView message) {
   platform::EndWithFatalError(ToUtf16String(RunTimeErrorText(code, message)), ToUtf16String(kErrorBoxTitle), -1);
 }
 }  // namespace
 
-void RunTimeError(const Text& message) { ShowAndEnd(nullptr, message); }
-void RunTimeError(int32_t code, const Text& message) { ShowAndEnd(&code, message); }
+void RunTimeError(TextView message) { ShowAndEnd(nullptr, message); }
+void RunTimeError(int32_t code, TextView message) { ShowAndEnd(&code, message); }
 
 void ReportBadArrayIndex(int32_t index) {
   if (index < 1) RunTimeError(kIndexBelowOne, kIndexBelowOneMessage);

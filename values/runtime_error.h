@@ -14,10 +14,10 @@ namespace brisel {
 inline constexpr int32_t kIndexAboveCount = 1;
 inline constexpr int32_t kIndexBelowOne = 4;
 
-[[noreturn]] void RunTimeError(const Text& message);
-[[noreturn]] void RunTimeError(int32_t code, const Text& message);
+[[noreturn]] void RunTimeError(TextView message);
+[[noreturn]] void RunTimeError(int32_t code, TextView message);
 
 // The text that the box shows; exposed so the box can be checked.
-[[nodiscard]] Text RunTimeErrorText(const int32_t* code, const Text& message);
+[[nodiscard]] Text RunTimeErrorText(const int32_t* code, TextView message);
 
 }  // namespace brisel

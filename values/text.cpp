@@ -27,6 +27,11 @@ Text::Text(std::string_view bytes) {
   bytes_.assign(bytes.data(), length);
 }
 
+Text::Text(TextView view) {
+  CheckValueGrowth(0, view.View().size());
+  bytes_.assign(view.Data(), view.View().size());  // a view holds no zero byte
+}
+
 void Text::Append(std::string_view bytes) {
   const std::size_t length = LengthBeforeZero(bytes);
   CheckValueGrowth(bytes_.size(), length);

@@ -52,7 +52,7 @@ ByteSet ByteSetMid(const ByteSet& set, int32_t start, int32_t n) {
   return SetOfBytes(set, s, std::min(std::max(n, 0), length - s));
 }
 
-int32_t CharCode(const Text& text, int32_t position) {
+int32_t CharCode(TextView text, int32_t position) {
   if (position < 1 || position > text.Length()) return 0;
   return static_cast<int8_t>(text.Byte(position - 1));
 }
@@ -76,9 +76,9 @@ Text ReadByteSetData(const ByteSet& set, int32_t typeCode) {
   return Text(set.View());
 }
 
-Text TextLeft(const Text& text, int32_t n) { return TextOfBytes(text.View(), 0, std::min(n, text.Length())); }
+Text TextLeft(TextView text, int32_t n) { return TextOfBytes(text.View(), 0, std::min(n, text.Length())); }
 
-Text TextLeftCharacters(const Text& text, int32_t count) {
+Text TextLeftCharacters(TextView text, int32_t count) {
   const std::string_view bytes = text.View();
   std::size_t at = 0;
   for (int32_t n = 0; n < count && at < bytes.size(); ++n) {
@@ -87,7 +87,7 @@ Text TextLeftCharacters(const Text& text, int32_t count) {
   return TextOfBytes(bytes, 0, static_cast<int32_t>(at));
 }
 
-Text FormatNumbers(const Text& format, std::initializer_list<int32_t> numbers) {
+Text FormatNumbers(TextView format, std::initializer_list<int32_t> numbers) {
   const std::string_view bytes = format.View();
   Text text;
   auto number = numbers.begin();
@@ -102,32 +102,32 @@ Text FormatNumbers(const Text& format, std::initializer_list<int32_t> numbers) {
   return text;
 }
 
-int32_t TextLength(const Text& text) { return text.Length(); }
+int32_t TextLength(TextView text) { return text.Length(); }
 
-Text TextMid(const Text& text, int32_t start, int32_t n) {
+Text TextMid(TextView text, int32_t start, int32_t n) {
   const int32_t length = text.Length();
   if (start < 1 || start > length || n <= 0) return {};
   return TextOfBytes(text.View(), start - 1, std::min(n, length - (start - 1)));
 }
 
-Text TextRight(const Text& text, int32_t n) {
+Text TextRight(TextView text, int32_t n) {
   const int32_t count = std::min(n, text.Length());
   return TextOfBytes(text.View(), text.Length() - std::max(count, 0), count);
 }
 
-bool TextStartsWith(const Text& text, const Text& prefix) {
+bool TextStartsWith(TextView text, TextView prefix) {
   return prefix.Length() <= text.Length() && text.View().substr(0, prefix.View().size()) == prefix.View();
 }
 
-bool TextEndsWith(const Text& text, const Text& suffix) {
+bool TextEndsWith(TextView text, TextView suffix) {
   return suffix.Length() <= text.Length() && text.View().substr(text.View().size() - suffix.View().size()) == suffix.View();
 }
 
-bool TextContains(const Text& text, const Text& needle, bool ignoreCase) {
+bool TextContains(TextView text, TextView needle, bool ignoreCase) {
   return FindText(text, needle, 1, ignoreCase) != -1;
 }
 
-Text JoinTexts(const ValueArray<Text>& pieces, const Text& delimiter) {
+Text JoinTexts(const ValueArray<Text>& pieces, TextView delimiter) {
   Text joined;
   bool first = true;
   for (const Text& piece : pieces) {
@@ -138,7 +138,7 @@ Text JoinTexts(const ValueArray<Text>& pieces, const Text& delimiter) {
   return joined;
 }
 
-ByteSet ToByteSet(const Text& text) {
+ByteSet ToByteSet(TextView text) {
   return text.IsEmpty() ? ByteSet() : ByteSet(text.Data(), static_cast<std::size_t>(text.Length()));
 }
 

@@ -26,14 +26,14 @@ namespace brisel {
 [[nodiscard]] ByteSet ByteSetLeft(const ByteSet& set, int32_t n);
 [[nodiscard]] int32_t ByteSetLength(const ByteSet& set);
 [[nodiscard]] ByteSet ByteSetMid(const ByteSet& set, int32_t start, int32_t n);
-[[nodiscard]] int32_t CharCode(const Text& text, int32_t position = 1);
+[[nodiscard]] int32_t CharCode(TextView text, int32_t position = 1);
 [[nodiscard]] Text CharFromCode(int32_t code);
-[[nodiscard]] int32_t CompareText(const Text& a, const Text& b, bool caseSensitive);
+[[nodiscard]] int32_t CompareText(TextView a, TextView b, bool caseSensitive);
 
 // Omitted start: the whole text. ignoreCase folds the ASCII letters only.
-[[nodiscard]] int32_t FindText(const Text& text, const Text& needle, std::optional<int32_t> start = std::nullopt,
+[[nodiscard]] int32_t FindText(TextView text, TextView needle, std::optional<int32_t> start = std::nullopt,
                                bool ignoreCase = false);
-[[nodiscard]] int32_t FindTextReverse(const Text& text, const Text& needle,
+[[nodiscard]] int32_t FindTextReverse(TextView text, TextView needle,
                                       std::optional<int32_t> start = std::nullopt, bool ignoreCase = false);
 
 [[nodiscard]] ByteSet PointerToByteSet(const void* address, int32_t n);
@@ -45,32 +45,32 @@ enum class ByteSetDataType : int32_t {
 [[nodiscard]] Text ReadByteSetData(const ByteSet& set, int32_t typeCode);
 
 // Omitted count: all occurrences.
-[[nodiscard]] Text ReplaceSubtext(const Text& text, const Text& find, const Text& replacement = Text(),
+[[nodiscard]] Text ReplaceSubtext(TextView text, TextView find, TextView replacement = TextView(),
                                   int32_t start = 1, std::optional<int32_t> count = std::nullopt,
                                   bool caseSensitive = false);
 
 // Omitted maxCount: no limit; a negative one counts as 0.
-[[nodiscard]] ValueArray<Text> SplitText(const Text& text, const Text& delimiter = ",",
+[[nodiscard]] ValueArray<Text> SplitText(TextView text, TextView delimiter = ",",
                                          std::optional<int32_t> maxCount = std::nullopt);
 
-[[nodiscard]] Text TextLeft(const Text& text, int32_t n);
+[[nodiscard]] Text TextLeft(TextView text, int32_t n);
 // The first `count` characters of the text, a byte of 0x80 or above and the byte after it being one
 // character: a double-byte character is never cut in half.
-[[nodiscard]] Text TextLeftCharacters(const Text& text, int32_t count);
+[[nodiscard]] Text TextLeftCharacters(TextView text, int32_t count);
 // The text with each "%d" replaced by the next of the numbers, in order ("%" is never the second
 // byte of a double-byte character); a "%d" past the last number stays as it is.
-[[nodiscard]] Text FormatNumbers(const Text& format, std::initializer_list<int32_t> numbers);
-[[nodiscard]] int32_t TextLength(const Text& text);
-[[nodiscard]] Text TextMid(const Text& text, int32_t start, int32_t n);
-[[nodiscard]] Text TextRight(const Text& text, int32_t n);
-[[nodiscard]] bool TextStartsWith(const Text& text, const Text& prefix);
+[[nodiscard]] Text FormatNumbers(TextView format, std::initializer_list<int32_t> numbers);
+[[nodiscard]] int32_t TextLength(TextView text);
+[[nodiscard]] Text TextMid(TextView text, int32_t start, int32_t n);
+[[nodiscard]] Text TextRight(TextView text, int32_t n);
+[[nodiscard]] bool TextStartsWith(TextView text, TextView prefix);
 // Byte for byte, letter case significant.
-[[nodiscard]] bool TextEndsWith(const Text& text, const Text& suffix);
+[[nodiscard]] bool TextEndsWith(TextView text, TextView suffix);
 // Whether needle occurs in the text (FindText from the start).
-[[nodiscard]] bool TextContains(const Text& text, const Text& needle, bool ignoreCase = false);
+[[nodiscard]] bool TextContains(TextView text, TextView needle, bool ignoreCase = false);
 // The pieces in order with the delimiter between each two (not after the last).
-[[nodiscard]] Text JoinTexts(const ValueArray<Text>& pieces, const Text& delimiter);
-[[nodiscard]] ByteSet ToByteSet(const Text& text);
+[[nodiscard]] Text JoinTexts(const ValueArray<Text>& pieces, TextView delimiter);
+[[nodiscard]] ByteSet ToByteSet(TextView text);
 [[nodiscard]] int32_t ToInt(double value);
 
 [[nodiscard]] Text ToText(const Text& text);
@@ -78,7 +78,7 @@ enum class ByteSetDataType : int32_t {
 [[nodiscard]] Text ToText(int32_t value);       // "%d"
 [[nodiscard]] Text ToText(double value);        // "%.13g", exponent with three digits: 1e+020
 
-[[nodiscard]] Text ToUpper(const Text& text);
-[[nodiscard]] Text TrimBoth(const Text& text);
+[[nodiscard]] Text ToUpper(TextView text);
+[[nodiscard]] Text TrimBoth(TextView text);
 
 }  // namespace brisel

@@ -18,14 +18,14 @@ using text_search::kNotFound;
 using text_search::StartsCharacter;
 using text_search::SubtextFinder;
 
-const unsigned char* Bytes(const Text& text) { return reinterpret_cast<const unsigned char*>(text.Data()); }
+const unsigned char* Bytes(TextView text) { return reinterpret_cast<const unsigned char*>(text.Data()); }
 
 // A 1-based start made a 0-based offset: start − 1, taken as 0 when negative.
 std::size_t OffsetOfStart(int32_t start) { return start <= 1 ? 0 : static_cast<std::size_t>(start - 1); }
 
 // Walks the first `rangeEnd` bytes of text by character from `rangeStart` and gives the 1-based
 // positions of the needle's occurrences at character starts: the first one, or the last one.
-int32_t FindInRange(const Text& text, std::size_t rangeStart, std::size_t rangeEnd, const Text& needle,
+int32_t FindInRange(TextView text, std::size_t rangeStart, std::size_t rangeEnd, TextView needle,
                     bool ignoreCase, bool wantLast) {
   const unsigned char* s = Bytes(text);
   SubtextFinder finder(text.View().substr(0, rangeEnd), needle.View(), ignoreCase);
@@ -44,7 +44,7 @@ int32_t FindInRange(const Text& text, std::size_t rangeStart, std::size_t rangeE
 }
 }  // namespace
 
-int32_t FindText(const Text& text, const Text& needle, std::optional<int32_t> start, bool ignoreCase) {
+int32_t FindText(TextView text, TextView needle, std::optional<int32_t> start, bool ignoreCase) {
   const std::size_t length = text.View().size();
   const std::size_t rangeStart = start.has_value() ? OffsetOfStart(*start) : 0;
   if (rangeStart >= length) return -1;
@@ -52,19 +52,19 @@ int32_t FindText(const Text& text, const Text& needle, std::optional<int32_t> st
   return FindInRange(text, rangeStart, length, needle, ignoreCase, false);
 }
 
-int32_t FindTextReverse(const Text& text, const Text& needle, std::optional<int32_t> start, bool ignoreCase) {
+int32_t FindTextReverse(TextView text, TextView needle, std::optional<int32_t> start, bool ignoreCase) {
   const std::size_t length = text.View().size();
   const std::size_t rangeEnd = start.has_value() ? std::min(OffsetOfStart(*start), length) : length;
   if (needle.IsEmpty()) return rangeEnd > 0 ? 1 : -1;
   return FindInRange(text, 0, rangeEnd, needle, ignoreCase, true);
 }
 
-Text ReplaceSubtext(const Text& text, const Text& find, const Text& replacement, int32_t start,
+Text ReplaceSubtext(TextView text, TextView find, TextView replacement, int32_t start,
                     std::optional<int32_t> count, bool caseSensitive) {
   const std::string_view bytes = text.View();
   const std::size_t length = bytes.size();
   const std::size_t first = OffsetOfStart(start);
-  if (text.IsEmpty() || find.IsEmpty() || count == 0 || first >= length) return text;
+  if (text.IsEmpty() || find.IsEmpty() || count == 0 || first >= length) return Text(text);
   // A negative count limits nothing, like an omitted one.
   const int32_t limit = count.has_value() && *count > 0 ? *count : std::numeric_limits<int32_t>::max();
 
@@ -98,11 +98,11 @@ Text ReplaceSubtext(const Text& text, const Text& find, const Text& replacement,
   return result;
 }
 
-ValueArray<Text> SplitText(const Text& text, const Text& delimiter, std::optional<int32_t> maxCount) {
+ValueArray<Text> SplitText(TextView text, TextView delimiter, std::optional<int32_t> maxCount) {
   ValueArray<Text> pieces;
   if (text.IsEmpty() || (maxCount.has_value() && *maxCount <= 0)) return pieces;
   if (delimiter.IsEmpty()) {
-    pieces.Add(text);
+    pieces.Add(Text(text));
     return pieces;
   }
   const int32_t limit = maxCount.value_or(std::numeric_limits<int32_t>::max());
@@ -124,7 +124,7 @@ ValueArray<Text> SplitText(const Text& text, const Text& delimiter, std::optiona
   return pieces;
 }
 
-Text TrimBoth(const Text& text) {
+Text TrimBoth(TextView text) {
   const unsigned char* s = Bytes(text);
   const std::size_t length = text.View().size();
   auto isWideBlank = [&](std::size_t i) { return i + 1 < length && s[i] == 0xA1 && s[i + 1] == 0xA1; };
@@ -169,7 +169,7 @@ Text TrimBoth(const Text& text) {
   return Text(text.View().substr(begin, end - begin));
 }
 
-Text ToUpper(const Text& text) {
+Text ToUpper(TextView text) {
   const std::size_t length = text.View().size();
   std::string upper(text.View());
   for (std::size_t i = 0; i < length; ++i) {
@@ -183,7 +183,7 @@ Text ToUpper(const Text& text) {
   return Text(std::string_view(upper));
 }
 
-int32_t CompareText(const Text& a, const Text& b, bool caseSensitive) {
+int32_t CompareText(TextView a, TextView b, bool caseSensitive) {
   const unsigned char* x = Bytes(a);
   const unsigned char* y = Bytes(b);
   const std::size_t shorter = std::min(a.View().size(), b.View().size());

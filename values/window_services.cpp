@@ -6,12 +6,12 @@
 
 namespace brisel {
 
-void ShowMessage(const Text& text) {
+void ShowMessage(TextView text) {
   platform::ShowMessageBox(ToUtf16String(text), ToUtf16String(kMessageBoxTitle), platform::BoxIcon::kNone);
 }
 
 void ProcessEvents() { platform::ProcessPendingMessages(); }
 
-bool OpenUrl(const Text& address) { return platform::ShellOpen(ToUtf16String(address)); }
+bool OpenUrl(TextView address) { return platform::ShellOpen(ToUtf16String(address)); }
 
 }  // namespace brisel
