@@ -96,7 +96,10 @@ TEST(JsonObjectParse, DeepAndLongTextsEndCleanly) {
   EXPECT_EQ(json.GetMember("a.a.a")->GetCount(""), 0);
   // A long array.
   std::string list = "[0";
-  for (int i = 1; i < 20000; ++i) list += "," + std::to_string(i);
+  for (int i = 1; i < 20000; ++i) {
+    list += ',';
+    list += std::to_string(i);
+  }
   list += "]";
   ASSERT_TRUE(json.Parse(Text(list)));
   EXPECT_EQ(json.GetCount(""), 20000);

@@ -39,6 +39,27 @@ TEST(TextValue, CopiesDoNotShareStorage) {
   EXPECT_EQ(Hex(original.View()), "CE C4 BF E2");  // the program's texts are GBK bytes
 }
 
+TEST(TextView, LooksAtTheWholeTextWithoutACopy) {
+  const Text text(Gbk(u8"文库"));
+  const TextView ofText = text;
+  EXPECT_EQ(ofText.Data(), text.Data());  // the Text's own bytes, not a copy
+  EXPECT_EQ(ofText.View(), text.View());
+  EXPECT_EQ(TextView("ab").Length(), 2);
+  // Null and empty are the empty text, and every view's data is zero-terminated.
+  for (const TextView empty : {TextView(), TextView(static_cast<const char*>(nullptr)), TextView(Text())}) {
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_STREQ(empty.Data(), "");
+  }
+  EXPECT_EQ(ofText.Data()[ofText.Length()], '\0');
+
+  // A Text made from a view owns its bytes: the text looked at may change afterwards.
+  Text source("abc");
+  const Text copy{TextView(source)};
+  source.Append("d");
+  EXPECT_EQ(copy, Text("abc"));
+  EXPECT_NE(copy.Data(), source.Data());
+}
+
 TEST(ByteSetValue, EmptyHasNoDataAndZeroBytesAreKept) {
   const ByteSet empty;
   EXPECT_EQ(empty.Data(), nullptr);
