@@ -46,7 +46,8 @@ TEST(TextView, LooksAtTheWholeTextWithoutACopy) {
   EXPECT_EQ(ofText.View(), text.View());
   EXPECT_EQ(TextView("ab").Length(), 2);
   // Null and empty are the empty text, and every view's data is zero-terminated.
-  for (const TextView empty : {TextView(), TextView(static_cast<const char*>(nullptr)), TextView(Text())}) {
+  const Text emptyText;
+  for (const TextView empty : {TextView(), TextView(static_cast<const char*>(nullptr)), TextView(emptyText)}) {
     EXPECT_TRUE(empty.IsEmpty());
     EXPECT_STREQ(empty.Data(), "");
   }
