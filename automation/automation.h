@@ -67,6 +67,7 @@ class MemberArgument {
   enum class Kind { kText, kDouble, kInt32, kBool, kVariant };
 
   MemberArgument(TextView text) : kind_(Kind::kText), text_(text) {}  // NOLINT: implicit by design
+  // A Text in one conversion, where a parameter of this type takes one.
   MemberArgument(const Text& text) : MemberArgument(TextView(text)) {}  // NOLINT
   // A literal is a text: without this a literal would become the truth value.
   MemberArgument(const char* literal) : MemberArgument(TextView(literal)) {}  // NOLINT

@@ -19,7 +19,7 @@ struct Place {
 
 Place PlaceOf(std::u16string_view url, const UrlParts& parts) {
   std::string path = Utf16ToUtf8(url.substr(parts.pathStart, parts.pathLength));
-  if (path.empty()) path = "/";
+  if (path.empty()) path.push_back('/');  // the root; an assignment here trips a GCC 12 false warning
   return {Utf16ToUtf8(url.substr(parts.hostStart, parts.hostLength)), std::move(path)};
 }
 
