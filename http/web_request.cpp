@@ -384,6 +384,9 @@ class RequestCall {
       case platform::kErrorSecureFailure:
       case platform::kErrorSecureCertWrongUsage:
         return RequestFailure::kCertificate;
+      case platform::kErrorHeaderSizeOverflow:
+      case platform::kErrorResponseDrainOverflow:
+        return RequestFailure::kReplyTooLong;
       default:
         return step;
     }

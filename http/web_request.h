@@ -66,7 +66,9 @@ enum class RequestFailure : int32_t {
   kTimedOut,      // one of the transport's stage time-outs passed (in the body: what was read is
                   // still returned, as for any failed read)
   kCertificate,   // the server's certificate, or its key against the caller's pins, was refused
-  kReplyTooLong,  // the body grew past maxReplyBytes ("713 读取数据失败!")
+  kReplyTooLong,  // the reply was more than is taken: the body past maxReplyBytes ("713 读取数据失败!"),
+                  // the header block past the transport's limit, or a redirect's body past what
+                  // the transport reads of it
   kNoHeaders,     // the response's header block could not be had
   kCancelled,     // the caller cancelled the call (stopToken)
 };

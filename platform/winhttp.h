@@ -93,6 +93,7 @@ inline constexpr uint32_t kErrorSecureCertRevoked = 12170;      // ERROR_WINHTTP
 inline constexpr uint32_t kErrorSecureFailure = 12175;          // ERROR_WINHTTP_SECURE_FAILURE
 inline constexpr uint32_t kErrorSecureCertWrongUsage = 12179;   // ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE
 inline constexpr uint32_t kErrorHeaderSizeOverflow = 12182;     // ERROR_WINHTTP_HEADER_SIZE_OVERFLOW
+inline constexpr uint32_t kErrorResponseDrainOverflow = 12184;  // ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW
 
 // WinHttpAddRequestHeaders modifier.
 inline constexpr uint32_t kAddHeaderAdd = 0x20000000;  // WINHTTP_ADDREQ_FLAG_ADD

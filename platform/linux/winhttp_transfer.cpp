@@ -40,7 +40,6 @@ uint32_t TransferError(const Transfer& t) {
   constexpr uint32_t kErrorCannotConnect = 12029;       // ERROR_WINHTTP_CANNOT_CONNECT
   constexpr uint32_t kErrorConnectionError = 12030;     // ERROR_WINHTTP_CONNECTION_ERROR
   constexpr uint32_t kErrorNameNotResolved = 12007;     // ERROR_WINHTTP_NAME_NOT_RESOLVED
-  constexpr uint32_t kErrorResponseDrainOverflow = 12184;  // ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW
   if (t.headerOverflow) return kErrorHeaderSizeOverflow;
   if (t.drainOverflow) return kErrorResponseDrainOverflow;
   switch (t.result) {

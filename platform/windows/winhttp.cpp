@@ -121,6 +121,7 @@ static_assert(sizeof(UrlComponents) == sizeof(URL_COMPONENTS));
 static_assert(kErrorTimeout == ERROR_WINHTTP_TIMEOUT && kErrorOperationCancelled == ERROR_WINHTTP_OPERATION_CANCELLED &&
               kErrorSecureFailure == ERROR_WINHTTP_SECURE_FAILURE &&
               kErrorHeaderSizeOverflow == ERROR_WINHTTP_HEADER_SIZE_OVERFLOW &&
+              kErrorResponseDrainOverflow == ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW &&
               kOptionMaxResponseHeaderSize == WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE);
 
 thread_local uint32_t lastError = 0;

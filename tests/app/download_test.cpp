@@ -459,6 +459,10 @@ TEST_F(DownloadTest, AFailureSaysWhy) {
     Reply reply;
     std::u16string cause;
     bool noService = false;
+    std::string table = "";  // the whole table instead of one reply, when set
+    // The cause under Wine's WinHTTP instead, and the difference that makes it; no cause: under
+    // Wine the row is no failure (the table of hostile replies has its outcome there).
+    std::optional<std::pair<WineDifference, std::u16string>> wine = std::nullopt;
   };
   const std::string good = Success(R"("http://127.0.0.1:9/files/a.pdf")");
   const std::string html = "<!DOCTYPE html><html><head><title>502</title></head><body>Bad Gateway</body></html>";
@@ -475,12 +479,24 @@ TEST_F(DownloadTest, AFailureSaysWhy) {
       {"a reply cut off", {good, "200 OK", "\"reset_after\": 30"}, kUnreadable},
       {"a reply past the 1 MB cap", {"", "200 OK", R"("body_parts": [["{\"meta\":{\"success\":false,\"message\":\"", 1], ["m", 1048576], ["\"}}", 1]])"},
        kUnreadable},
+      {"a header block past 64 KB", {good, "200 OK", R"("header_lines": 100000)"}, kUnreadable, false, "",
+       std::pair{WineDifference::kHeadOfAnySize, u""}},
+      {"a redirect whose body never ends", {}, kUnreadable, false,
+       R"({"/downLoad": {"status": "302 Found", "headers": [["Location", "/reply"]], "endless": true},
+           "/reply": )" + Reply{good}.Entry() + "}",
+       std::pair{WineDifference::kRedirectBodyWithoutLimit, kNoTimelyAnswer}},
       {"an address that is no web address", {Success(R"("file:///C:/Windows/System32/calc.exe")")}, kAddressRefused},
       {"a refusal without a message", {R"({"meta":{"success":false}})"}, kNoReason},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Service::Answer(c.reply);
+    const bool wine = c.wine && WineDiffers(c.wine->first);
+    if (wine && c.wine->second.empty()) continue;
+    if (c.table.empty()) {
+      Service::Answer(c.reply);
+    } else {
+      Service::Table(c.table);
+    }
     if (c.noService) {
       ASSERT_TRUE(Service::StopListening());
     }
@@ -491,7 +507,7 @@ TEST_F(DownloadTest, AFailureSaysWhy) {
     }
     ASSERT_TRUE(box) << "no message box";
     EXPECT_TRUE(box->caption == kCaption);
-    EXPECT_TRUE(box->text == Failed(c.cause)) << Quoted(box->text);
+    EXPECT_TRUE(box->text == Failed(wine ? c.wine->second : c.cause)) << Quoted(box->text);
   }
   EXPECT_TRUE(testing::WaitForOpenedAddresses(0).empty());
 }
@@ -734,10 +750,6 @@ struct Stall {
   const char* what;
   std::string table;  // the service's table
   bool deaf = false;  // the service accepts no connection at all
-  // The download is still waiting when the window is closed 1.5 s after the click. Not so for a
-  // redirect whose body never ends on Linux: the stand-in ends that request at once (a body past
-  // what it reads), and its box is up before the close.
-  bool closeEndsAtOnce = true;
 };
 
 std::vector<Stall> Stalls() {
@@ -752,10 +764,6 @@ std::vector<Stall> Stalls() {
       {"half the body", answer(R"("stall": "in-body")")},
       {"a header block that drips", answer(R"("drip_head": [1, 1])")},
       {"a body that drips", answer(R"("drip": [1, 1])")},
-      {"a redirect whose body never ends",
-       R"({"/downLoad": {"status": "302 Found", "headers": [["Location", "/reply"]], "endless": true},
-           "/reply": )" + Reply{body}.Entry() + "}",
-       false, false},
   };
 }
 
@@ -795,7 +803,6 @@ TEST_F(DownloadTest, AStalledServiceEndsAtTheDeadlineWithTheWindowAnswering) {
 // nothing shows or opens afterwards.
 TEST_F(DownloadTest, ClosingTheWindowAtAnyStageEndsTheProgramAtOnce) {
   for (const Stall& stall : Stalls()) {
-    if (!stall.closeEndsAtOnce) continue;
     SCOPED_TRACE(stall.what);
     testing::ResetOpenLog();
     if (program_ == nullptr || exited_) Start();

@@ -493,7 +493,7 @@ TEST(WebRequestLimits, ACallThatBoundsItsReplyBoundsItsHead) {
   }
   EXPECT_EQ(reply.statusText, kErrorNoResponse);
   EXPECT_EQ(reply.text, "");
-  EXPECT_EQ(failure, RequestFailure::kNoAnswer);
+  EXPECT_EQ(failure, RequestFailure::kReplyTooLong);
 }
 
 struct Outcome {
@@ -772,9 +772,11 @@ TEST(WebRequestCancel, ACallAfterTheCancelFailsAtItsFirstHandle) {
 TEST(WebRequestLimits, ARedirectWhoseBodyNeverEndsFails) {
   // WinHTTP reads at most 1 MB of a redirect's body before it gives up on the request.
   if (WineDiffers(WineDifference::kRedirectBodyWithoutLimit)) GTEST_SKIP() << "Wine reads it without limit";
-  const Reply reply = Call(HttpUrl("/redirect-endless"), Bare({.timeoutSeconds = 10}));
+  RequestFailure failure = RequestFailure::kNone;
+  const Reply reply = Call(HttpUrl("/redirect-endless"), Bare({.timeoutSeconds = 10, .failure = &failure}));
   EXPECT_EQ(reply.text, "");
   EXPECT_EQ(reply.statusText, kErrorNoResponse);
+  EXPECT_EQ(failure, RequestFailure::kReplyTooLong);
 }
 
 TEST(WebRequestCharset, ADeclarationCountsOnlyWhenTheCallerWantsIt) {
