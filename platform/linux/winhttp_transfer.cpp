@@ -359,7 +359,12 @@ bool ReceiveResponse(Request& r) {
   const Session& session = *r.connection->session;
   for (int redirects = 0;; ++redirects) {
     Transfer& t = *r.transfer;
-    if (!Drive(r, session.receiveMs, [&] { return t.head.Complete(); }) || t.headerOverflow) return false;
+    if (!Drive(r, session.receiveMs, [&] { return t.head.Complete(); })) return false;
+    // A transfer ended on purpose has reached its condition: its error is set here.
+    if (t.headerOverflow) {
+      SetLastError(kErrorHeaderSizeOverflow);
+      return false;
+    }
     const std::optional<UrlParts> parts = CrackUrl(r.currentUrl);
     if (parts && !r.cookiesDisabled) r.cookies.Keep(r.currentUrl, *parts, t.head.Lines());
 
@@ -389,7 +394,11 @@ bool ReceiveResponse(Request& r) {
     t.held.clear();
     t.heldStart = 0;
     Resume(t);
-    if (!Drive(r, session.receiveMs, [&] { return t.done; }) || t.drainOverflow) return false;
+    if (!Drive(r, session.receiveMs, [&] { return t.done; })) return false;
+    if (t.drainOverflow) {
+      SetLastError(kErrorResponseDrainOverflow);
+      return false;
+    }
     // 301 and 302 turn a POST into a GET without a body; 307 keeps the method and the body.
     if (status != 307 && r.currentVerb == u"POST") {
       r.currentVerb = u"GET";
