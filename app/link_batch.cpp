@@ -34,12 +34,6 @@ Text OneLine(TextView text) {
   return Text(line);
 }
 
-// The offset of the character after the one at `at`: a GBK lead byte takes the byte after it.
-std::size_t NextCharacter(std::string_view bytes, std::size_t at) {
-  const bool pair = text_search::IsLeadByte(static_cast<unsigned char>(bytes[at])) && at + 1 < bytes.size();
-  return at + (pair ? 2 : 1);
-}
-
 // Whether "http://" or "https://", in either letter case, starts at `at`; its length if so.
 std::size_t SchemeLengthAt(std::string_view bytes, std::size_t at) {
   for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
@@ -84,7 +78,7 @@ ValueArray<Text> ExtractAddresses(TextView linkText) {
   while (at < bytes.size()) {
     const std::size_t scheme = SchemeLengthAt(bytes, at);
     if (scheme == 0) {
-      at = NextCharacter(bytes, at);
+      at = text_search::NextCharacter(bytes, at);
       continue;
     }
     std::size_t end = at + scheme;

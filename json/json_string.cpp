@@ -30,7 +30,9 @@ Text EscapeJsonStringCharacters(TextView text) {
   escaped.Reserve(bytes.size());
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     const auto byte = static_cast<unsigned char>(bytes[at]);
-    if (byte >= 0x81 && at + 1 < bytes.size()) {  // a double-byte character
+    // A double-byte character. Code page 936 has 0x80 as a character of its own, so a quote
+    // after it is a quote, and escaped.
+    if (byte >= 0x81 && at + 1 < bytes.size()) {
       escaped.Append(bytes.substr(at, 2));
       ++at;
       continue;

@@ -81,9 +81,7 @@ Text TextLeft(TextView text, int32_t n) { return TextOfBytes(text.View(), 0, std
 Text TextLeftCharacters(TextView text, int32_t count) {
   const std::string_view bytes = text.View();
   std::size_t at = 0;
-  for (int32_t n = 0; n < count && at < bytes.size(); ++n) {
-    at += text_search::IsLeadByte(static_cast<unsigned char>(bytes[at])) && at + 1 < bytes.size() ? 2 : 1;
-  }
+  for (int32_t n = 0; n < count && at < bytes.size(); ++n) at = text_search::NextCharacter(bytes, at);
   return TextOfBytes(bytes, 0, static_cast<int32_t>(at));
 }
 

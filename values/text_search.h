@@ -1,7 +1,7 @@
 #pragma once
 // The search machinery behind the operations that walk a text by character: a substring finder
-// whose cost stays linear in the searched bytes, and the test for where a character starts.
-// Internal to values/.
+// whose cost stays linear in the searched bytes, and the steps from one character to the next.
+// The values' operations use it, and so does code above that walks a text's bytes itself.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -14,6 +14,12 @@ namespace brisel::text_search {
 inline constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 
 [[nodiscard]] inline bool IsLeadByte(unsigned char b) { return b >= 0x80; }
+
+// The offset of the character after the one that starts at `at` (below bytes.size()): a lead
+// byte takes the byte after it, when there is one.
+[[nodiscard]] inline std::size_t NextCharacter(std::string_view bytes, std::size_t at) {
+  return at + (IsLeadByte(static_cast<unsigned char>(bytes[at])) && at + 1 < bytes.size() ? 2 : 1);
+}
 
 // Whether a character starts at offset p, given that one starts at `known` (known <= p).
 // After a byte below 0x80 a character always starts (that byte was a character or a second
